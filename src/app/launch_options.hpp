@@ -1,0 +1,41 @@
+#pragma once
+// The command line, shared by every frontend.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace app {
+
+enum class Mode { Window, Headless, CheckLevels, Screenshot, Help };
+
+struct LaunchOptions {
+    Mode mode = Mode::Window;
+    std::string documentsDir;  // default: $XDG_DATA_HOME/galdren-quiz
+    std::string levelsDir, assetDir;
+    std::string model = "Desktop";
+    int pixelWidth = 640, pixelHeight = 960;
+    bool pixelsGiven = false;
+    std::string platform = "Linux";
+    std::optional<bool> signedIn;
+    unsigned seed = 1;
+    bool seedGiven = false;
+    bool verbose = false;
+    std::string screenshotFile, scriptFile;
+    std::string settingsFile;  // default: $XDG_CONFIG_HOME/galdren-quiz/settings.json
+};
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Throws UsageError for anything it does not understand.
+LaunchOptions parseCommandLine(const std::vector<std::string>& args, const std::string& sourceDir,
+                               const std::string& builtAssetDir);
+const char* usageText();
+
+std::string defaultDocumentsDir();
+std::string defaultSettingsFile();
+
+}  // namespace app

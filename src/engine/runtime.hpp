@@ -1,0 +1,113 @@
+#pragma once
+// The one event thread. The runtime owns the clock (milliseconds), the stage, the timers, the
+// transitions, the scene manager and the listeners. A backend feeds it input and system events
+// and advances its clock: tests and the driver by exact virtual steps, the window by real time.
+//
+// Each step at a moment t delivers queued input, then the timers due (in due order, then creation
+// order), then brings transitions to t, then runs the frame listeners if t is a frame time.
+// A scene switch asked for inside any of these runs as soon as that callback has returned.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/animator.hpp"
+#include "engine/display_object.hpp"
+#include "engine/scene_manager.hpp"
+#include "engine/scheduler.hpp"
+#include "engine/services.hpp"
+#include "engine/text_metrics.hpp"
+#include "engine/touch_dispatcher.hpp"
+
+namespace engine {
+
+enum class SystemEventType { ApplicationStart, ApplicationSuspend, ApplicationResume, ApplicationExit };
+const char* systemEventName(SystemEventType type);
+bool parseSystemEvent(const std::string& name, SystemEventType& out);
+
+// The logical content area, fixed once at start-up.
+struct Screen {
+    double width = 320, height = 480;  // W and H, content units
+    double originX = 0, originY = 0;   // top-left of the visible area (X0, Y0), 0 or negative
+    double pixelsPerUnit = 1;
+};
+
+using ListenerId = std::uint64_t;
+
+class Runtime {
+public:
+    Runtime(Services services, Screen screen, std::shared_ptr<const TextMetrics> metrics);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    double now() const { return now_; }
+    const Screen& screen() const { return screen_; }
+    const Services& services() const { return services_; }
+    const std::shared_ptr<const TextMetrics>& metrics() const { return metrics_; }
+
+    // The stage: a bottom layer that holds the scenes' groups, then every object made without a
+    // group, which therefore sits above the current scene and stays when scenes change.
+    Group& stage() { return *stage_; }
+    Group& sceneLayer() { return *sceneLayer_; }
+
+    // Makers. With a null parent the object goes on the stage above the scenes.
+    std::shared_ptr<Group> newGroup(Group* parent = nullptr);
+    std::shared_ptr<Image> newImage(Group* parent, const std::string& file, double w, double h);
+    std::shared_ptr<Rect> newRect(Group* parent, double w, double h, Rgb fill);
+    std::shared_ptr<Text> newText(Group* parent, const std::string& text, TextStyle style);
+    std::shared_ptr<Button> newButton(Group* parent, ButtonSpec spec);
+
+    void transition(const ObjectPtr& obj, std::vector<Target> targets, double durationMs,
+                    std::function<void()> onComplete = nullptr, Easing easing = Easing::Linear);
+
+    TimerId after(double delayMs, std::function<void()> fn);
+    void cancelTimer(TimerId id) { scheduler_.cancel(id); }
+
+    ListenerId addFrameListener(std::function<void()> fn);
+    void removeFrameListener(ListenerId id);
+    ListenerId addSystemListener(std::function<void(SystemEventType)> fn);
+    // Delivered at once to every system listener, in registration order.
+    void systemEvent(SystemEventType type);
+
+    SceneManager& scenes() { return scenes_; }
+
+    // Input, delivered at the start of the next step.
+    void queueTouch(TouchPhase phase, double x, double y);
+    TouchDispatcher& touches() { return touches_; }
+
+    // Runs fn on the event thread now, then any scene switch it asked for. For backends that
+    // answer a service (a dialog button, a store outcome) between steps.
+    void dispatch(const std::function<void()>& fn);
+
+    // Runs every step up to now + ms. With ms 0 it runs one step at the current time.
+    void advance(double ms);
+    static constexpr double kFrameMs = 1000.0 / 60.0;
+
+    // Where problems that stop nothing are told (an unknown scene, a handler that threw).
+    std::function<void(const std::string&)> onError;
+    void reportError(const std::string& message);
+
+private:
+    void step(bool frame);
+    void runPendingSwitch();
+
+    Services services_;
+    Screen screen_;
+    std::shared_ptr<const TextMetrics> metrics_;
+    std::shared_ptr<Group> stage_, sceneLayer_;
+    double now_ = 0;
+    long frameCount_ = 0;
+    Scheduler scheduler_;
+    Animator animator_;
+    TouchDispatcher touches_;
+    SceneManager scenes_;
+    std::deque<TouchEvent> input_;
+    std::map<ListenerId, std::function<void()>> frameListeners_;
+    std::map<ListenerId, std::function<void(SystemEventType)>> systemListeners_;
+    ListenerId nextListener_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#include "engine/scene_manager.hpp"
+
+#include "engine/runtime.hpp"
+
+namespace engine {
+
+const char* effectName(Effect effect) {
+    switch (effect) {
+        case Effect::None: return "none";
+        case Effect::FromRight: return "fromRight";
+        case Effect::FromBottom: return "fromBottom";
+    }
+    return "none";
+}
+
+void SceneManager::add(const std::string& name, SceneFactory factory) {
+    factories_[name] = std::move(factory);
+}
+
+std::vector<std::string> SceneManager::names() const {
+    std::vector<std::string> out;
+    for (const auto& [name, f] : factories_) out.push_back(name);
+    return out;
+}
+
+bool SceneManager::go(const std::string& name, Effect effect) {
+    if (pending_) return false;
+    if (onRequest) onRequest(name, effect);
+    if (!has(name)) {
+        rt_.reportError("there is no scene named \"" + name + "\"");
+        return false;
+    }
+    pending_ = Request{name, effect};
+    return true;
+}
+
+void SceneManager::runPending() {
+    if (!pending_) return;
+    Request req = *pending_;
+    // Cleared before the build, so the new scene's constructor may itself ask for a switch.
+    pending_.reset();
+    std::shared_ptr<Group> group = factories_[req.name]();
+    if (!group) group = Group::make();
+    if (group->name().empty()) group->setName(req.name);
+    std::shared_ptr<Group> old = currentGroup_;
+    current_ = req.name;
+    currentGroup_ = group;
+    rt_.sceneLayer().insert(group);
+    const Screen& s = rt_.screen();
+    if (req.effect == Effect::None || !old) {
+        group->setPosition(0, 0);
+        if (old) old->removeSelf();
+        return;
+    }
+    Prop axis = req.effect == Effect::FromRight ? Prop::X : Prop::Y;
+    group->set(axis, req.effect == Effect::FromRight ? s.width - s.originX * 2 : s.height - s.originY * 2);
+    std::weak_ptr<Group> weakOld = old;
+    rt_.transition(group, {{axis, 0}}, kSlideMs, [weakOld] {
+        if (auto o = weakOld.lock()) o->removeSelf();
+    }, Easing::OutQuad);
+}
+
+}  // namespace engine

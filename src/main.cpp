@@ -1,0 +1,124 @@
+// The command line: the window (default), the headless driver, the level check and screenshots.
+
+#include <fstream>
+#include <iostream>
+
+#include "app/launch_options.hpp"
+#include "app/session.hpp"
+#include "level/level_catalog.hpp"
+#include "platform/headless/driver.hpp"
+#include "platform/headless/event_sink.hpp"
+#include "platform/headless/headless_services.hpp"
+#ifdef GALDREN_HAVE_SDL
+#include "platform/sdl/frontend.hpp"
+#endif
+
+namespace {
+
+app::StartupSettings settingsFor(const app::LaunchOptions& o) {
+    app::StartupSettings s;
+    s.documentsDir = o.documentsDir;
+    s.signedIn = o.signedIn.value_or(false);
+    return s;
+}
+
+// Loads and checks the records; prints every fault. Returns false if there was any.
+bool loadLevels(const app::LaunchOptions& o, level::Catalog& out) {
+    std::vector<level::RecordError> errors;
+    out = level::Catalog::load(o.levelsDir, errors);
+    for (const auto& e : errors) std::cerr << "galdren-quiz: " << e.message() << '\n';
+    return errors.empty();
+}
+
+int runHeadless(const app::LaunchOptions& o, const level::Catalog& catalog, std::istream& script,
+                std::ostream& events, bool screenshotAtEnd) {
+    engine::Runtime* rtp = nullptr;
+    headless::EventSink sink(events, [&rtp] { return rtp ? rtp->now() : 0.0; });
+    headless::HeadlessServices services(sink, o.seed);
+    engine::SystemInfo info{o.platform, o.model, o.pixelWidth, o.pixelHeight};
+    app::Session session(services.services(info), o, settingsFor(o),
+                         [&catalog](engine::Runtime& rt, app::AppGlobals& g) {
+                             level::registerLevelScenes(rt, g, catalog);
+                         });
+    rtp = &session.runtime();
+    auto& rt = session.runtime();
+    rt.onError = [&sink](const std::string& m) { sink.emit("error", {{"message", m}}); };
+    rt.scenes().onRequest = [&sink](const std::string& name, engine::Effect e) {
+        sink.emit("scene", {{"name", name}, {"effect", engine::effectName(e)}});
+    };
+    session.startup().stores().onSaved = [&sink](const std::string& f) {
+        sink.emit("save", {{"file", f}});
+    };
+    session.start();
+    headless::Driver driver(rt, services, sink, session.startup());
+#ifdef GALDREN_HAVE_SDL
+    driver.screenshot = [&](const std::string& file, std::string& why) {
+        return sdlfront::renderToPng(rt, o.assetDir, session.display(), file, why);
+    };
+#endif
+    if (!screenshotAtEnd) {
+        driver.runAll(script);
+        return 0;
+    }
+    std::string line;
+    while (std::getline(script, line)) {
+        if (!driver.run(line)) break;
+    }
+    bool ok = driver.run("screenshot " + o.screenshotFile);
+    (void)ok;
+    driver.run("quit");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    app::LaunchOptions o;
+    try {
+        o = app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                  GALDREN_SOURCE_DIR, GALDREN_ASSET_DIR);
+    } catch (const app::UsageError& e) {
+        std::cerr << "galdren-quiz: " << e.what() << "\n" << app::usageText();
+        return 2;
+    }
+    if (o.mode == app::Mode::Help) {
+        std::cout << app::usageText();
+        return 0;
+    }
+    level::Catalog catalog;
+    bool levelsOk = loadLevels(o, catalog);
+    if (o.mode == app::Mode::CheckLevels) {
+        if (levelsOk) std::cout << catalog.size() << " level records checked, no fault found\n";
+        return levelsOk ? 0 : 1;
+    }
+    if (!levelsOk) {
+        std::cerr << "galdren-quiz: cannot start with broken level records\n";
+        return 1;
+    }
+    try {
+        if (o.mode == app::Mode::Headless) return runHeadless(o, catalog, std::cin, std::cout, false);
+        if (o.mode == app::Mode::Screenshot) {
+            std::ifstream script(o.scriptFile);
+            if (!script) {
+                std::cerr << "galdren-quiz: cannot read the script " << o.scriptFile << '\n';
+                return 1;
+            }
+            std::ofstream quiet("/dev/null");
+            return runHeadless(o, catalog, script, o.verbose ? std::cout : quiet, true);
+        }
+#ifdef GALDREN_HAVE_SDL
+        return sdlfront::runWindow(o, [&](engine::Services services) {
+            return std::make_unique<app::Session>(std::move(services), o, settingsFor(o),
+                                                  [&catalog](engine::Runtime& rt, app::AppGlobals& g) {
+                                                      level::registerLevelScenes(rt, g, catalog);
+                                                  });
+        });
+#else
+        std::cerr << "galdren-quiz: this build has no window frontend; use --headless\n";
+        return 1;
+#endif
+    } catch (const std::exception& e) {
+        std::cerr << "galdren-quiz: " << e.what() << '\n';
+        return 1;
+    }
+}

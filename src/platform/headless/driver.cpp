@@ -1,0 +1,241 @@
+#include "platform/headless/driver.hpp"
+
+#include <cmath>
+#include <sstream>
+
+namespace headless {
+
+namespace {
+void collect(const engine::Group& g, const std::string& parentName, Json& out) {
+    for (const auto& m : g.members()) {
+        if (m->removed()) continue;
+        const bool layer = m->name() == "scenes" && m->kind() == engine::Kind::Group &&
+                           parentName == "stage";
+        if (!layer) {
+            auto p = m->placement();
+            Json o;
+            o["name"] = m->name();
+            o["kind"] = engine::kindName(m->kind());
+            o["parent"] = parentName;
+            o["x"] = tidy(p.cx);
+            o["y"] = tidy(p.cy);
+            o["width"] = tidy(m->width());
+            o["height"] = tidy(m->height());
+            o["opacity"] = tidy(m->opacity());
+            o["rotation"] = tidy(m->rotation());
+            o["xScale"] = tidy(m->xScale());
+            o["yScale"] = tidy(m->yScale());
+            auto c = m->tint();
+            o["tint"] = Json::array({c.r, c.g, c.b});
+            switch (m->kind()) {
+                case engine::Kind::Image:
+                    o["image"] = static_cast<const engine::Image&>(*m).file();
+                    break;
+                case engine::Kind::Text: {
+                    const auto& t = static_cast<const engine::Text&>(*m);
+                    o["text"] = t.text();
+                    o["font"] = t.style().font;
+                    o["fontSize"] = tidy(t.style().size);
+                    break;
+                }
+                case engine::Kind::Button: {
+                    const auto& b = static_cast<const engine::Button&>(*m);
+                    o["image"] = b.face();
+                    o["pressed"] = b.pressed();
+                    if (!b.spec().label.empty()) {
+                        o["text"] = b.spec().label;
+                        o["font"] = b.spec().labelStyle.font;
+                        o["fontSize"] = tidy(b.spec().labelStyle.size);
+                    }
+                    break;
+                }
+                default: break;
+            }
+            out.push_back(std::move(o));
+        }
+        if (m->kind() == engine::Kind::Group) {
+            collect(static_cast<const engine::Group&>(*m), layer ? parentName : m->name(), out);
+        }
+    }
+}
+
+engine::DisplayObject* findNewest(const engine::Group& g, const std::string& name,
+                                  engine::DisplayObject* best) {
+    for (const auto& m : g.members()) {
+        if (m->removed()) continue;
+        if (m->name() == name && (!best || m->serial() > best->serial())) best = m.get();
+        if (m->kind() == engine::Kind::Group) {
+            best = findNewest(static_cast<const engine::Group&>(*m), name, best);
+        }
+    }
+    return best;
+}
+
+bool parseNumber(const std::string& s, double& out) {
+    std::istringstream in(s);
+    in >> out;
+    return !in.fail() && in.eof() && std::isfinite(out);
+}
+}  // namespace
+
+Driver::Driver(engine::Runtime& rt, HeadlessServices& services, EventSink& sink, app::Startup& game)
+    : rt_(rt), services_(services), sink_(sink), game_(game) {}
+
+bool Driver::fail(const std::string& line, const std::string& why) {
+    sink_.emit("error", {{"message", "\"" + line + "\": " + why}});
+    return true;
+}
+
+engine::DisplayObject* Driver::newest(const std::string& name) const {
+    return findNewest(rt_.stage(), name, nullptr);
+}
+
+void Driver::touch(engine::TouchPhase phase, double x, double y) {
+    rt_.queueTouch(phase, x, y);
+    rt_.advance(0);
+}
+
+Json Driver::dumpObjects() const {
+    Json objects = Json::array();
+    collect(rt_.stage(), "stage", objects);
+    return objects;
+}
+
+Json Driver::stateEvent() const {
+    Json st;
+    st["scene"] = rt_.scenes().current();
+    const auto& g = game_.globals();
+    st["money"] = Json::parse(g.money->dump());
+    st["hint"] = Json::parse(g.hint->dump());
+    st["lvlc"] = Json::parse(g.lvlc->dump());
+    st["over1"] = Json::parse(g.over1->dump());
+    auto it = g.sceneState.find(rt_.scenes().current());
+    if (it != g.sceneState.end() && it->second) {
+        nlohmann::json row = it->second();
+        if (!row.is_null()) st["row"] = Json::parse(row.dump());
+    }
+    return st;
+}
+
+bool Driver::run(const std::string& rawLine) {
+    if (ended_) return false;
+    std::string line = rawLine;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    std::istringstream in(line);
+    std::string cmd;
+    in >> cmd;
+    if (cmd.empty() || cmd[0] == '#') return true;
+    std::string rest;
+    std::getline(in >> std::ws, rest);
+    std::istringstream args(rest);
+    auto word = [&args] {
+        std::string w;
+        args >> w;
+        return w;
+    };
+    std::string why;
+
+    if (cmd == "goto") {
+        std::string scene = word();
+        if (scene.empty()) return fail(line, "goto needs a scene name");
+        if (rt_.scenes().go(scene, engine::Effect::None)) rt_.advance(0);
+        return true;
+    }
+    if (cmd == "press" || cmd == "down" || cmd == "up") {
+        std::string name = word();
+        engine::DisplayObject* o = name.empty() ? nullptr : newest(name);
+        if (!o) return fail(line, "there is no object named \"" + name + "\" on the stage");
+        auto p = o->placement();
+        if (cmd != "up") touch(engine::TouchPhase::Began, p.cx, p.cy);
+        if (cmd != "down") touch(engine::TouchPhase::Ended, p.cx, p.cy);
+        return true;
+    }
+    if (cmd == "tap") {
+        double x, y;
+        if (!parseNumber(word(), x) || !parseNumber(word(), y)) return fail(line, "tap needs X Y");
+        touch(engine::TouchPhase::Began, x, y);
+        touch(engine::TouchPhase::Ended, x, y);
+        return true;
+    }
+    if (cmd == "wait") {
+        double ms;
+        if (!parseNumber(word(), ms) || ms < 0) return fail(line, "wait needs a number of ms, 0 or more");
+        rt_.advance(ms);
+        return true;
+    }
+    if (cmd == "ad") {
+        std::string type = word(), flag = word();
+        engine::AdEvent ev{type, std::nullopt};
+        if (flag == "ok") ev.isError = false;
+        else if (flag == "error") ev.isError = true;
+        else if (flag != "none") return fail(line, "ad needs TYPE ok|error|none");
+        if (type.empty()) return fail(line, "ad needs TYPE ok|error|none");
+        bool ok = true;
+        rt_.dispatch([&] { ok = services_.deliverAd(ev, why); });
+        if (!ok) return fail(line, why);
+        return true;
+    }
+    if (cmd == "iap" || cmd == "share" || cmd == "alert") {
+        if (rest.empty()) return fail(line, cmd + " needs an answer");
+        bool ok = true;
+        rt_.dispatch([&] {
+            ok = cmd == "iap"     ? services_.answerPurchase(rest, why)
+                 : cmd == "share" ? services_.answerShare(rest, why)
+                                  : services_.pressAlert(rest, why);
+        });
+        if (!ok) return fail(line, why);
+        return true;
+    }
+    if (cmd == "system") {
+        engine::SystemEventType type;
+        if (!engine::parseSystemEvent(word(), type)) return fail(line, "unknown system event");
+        rt_.systemEvent(type);
+        return true;
+    }
+    if (cmd == "set") {
+        std::string table = word();
+        std::string value;
+        std::getline(args >> std::ws, value);
+        auto& g = game_.globals();
+        app::SaveTable t = table == "money" ? g.money
+                           : table == "hint" ? g.hint
+                           : table == "lvlc" ? g.lvlc
+                           : table == "over1" ? g.over1
+                                              : nullptr;
+        if (!t) return fail(line, "the tables are money, hint, lvlc and over1");
+        nlohmann::json v = nlohmann::json::parse(value, nullptr, false);
+        if (v.is_discarded()) return fail(line, "the value is not JSON");
+        (*t)["money"] = v;
+        return true;
+    }
+    if (cmd == "dump") {
+        sink_.emit("dump", {{"objects", dumpObjects()}});
+        return true;
+    }
+    if (cmd == "state") {
+        sink_.emit("state", stateEvent());
+        return true;
+    }
+    if (cmd == "screenshot") {
+        if (rest.empty()) return fail(line, "screenshot needs a file name");
+        if (!screenshot) return fail(line, "this build cannot draw (it was built without the window frontend)");
+        if (!screenshot(rest, why)) return fail(line, why);
+        return true;
+    }
+    if (cmd == "quit") {
+        rt_.systemEvent(engine::SystemEventType::ApplicationExit);
+        ended_ = true;
+        return false;
+    }
+    return fail(line, "unknown command \"" + cmd + "\"");
+}
+
+void Driver::runAll(std::istream& in) {
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!run(line)) return;
+    }
+    run("quit");
+}
+
+}  // namespace headless

@@ -1,0 +1,44 @@
+#pragma once
+// The script driver: reads commands, one per line, runs them on the virtual clock and writes one
+// JSON object per line for every observable event. The commands and events are a contract for
+// tests and tools; the README lists them.
+
+#include <functional>
+#include <istream>
+#include <string>
+
+#include "app/startup.hpp"
+#include "engine/runtime.hpp"
+#include "platform/headless/event_sink.hpp"
+#include "platform/headless/headless_services.hpp"
+
+namespace headless {
+
+class Driver {
+public:
+    Driver(engine::Runtime& rt, HeadlessServices& services, EventSink& sink, app::Startup& game);
+    // Runs one line. Returns false once the script has ended ("quit").
+    bool run(const std::string& line);
+    // Runs lines until "quit" or the end of input, which counts as "quit".
+    void runAll(std::istream& in);
+
+    // Renders the current frame into a PNG; set by a frontend that can draw.
+    std::function<bool(const std::string& file, std::string& why)> screenshot;
+
+    // Every object on the stage in drawing order, as "dump" prints them.
+    Json dumpObjects() const;
+    Json stateEvent() const;
+
+private:
+    bool fail(const std::string& line, const std::string& why);
+    engine::DisplayObject* newest(const std::string& name) const;
+    void touch(engine::TouchPhase phase, double x, double y);
+
+    engine::Runtime& rt_;
+    HeadlessServices& services_;
+    EventSink& sink_;
+    app::Startup& game_;
+    bool ended_ = false;
+};
+
+}  // namespace headless

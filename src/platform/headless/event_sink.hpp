@@ -1,0 +1,27 @@
+#pragma once
+// Writes the driver's events: one JSON object per line, "t" (the clock) and "ev" first.
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+
+namespace headless {
+
+using Json = nlohmann::ordered_json;
+
+class EventSink {
+public:
+    EventSink(std::ostream& out, std::function<double()> clock) : out_(out), clock_(std::move(clock)) {}
+    // `fields` is an object; its members follow "t" and "ev".
+    void emit(const std::string& ev, const Json& fields = Json::object());
+
+private:
+    std::ostream& out_;
+    std::function<double()> clock_;
+};
+
+// Rounds to a millionth, so 0.76 x 480 prints as 364.8.
+double tidy(double v);
+
+}  // namespace headless

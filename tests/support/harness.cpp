@@ -1,0 +1,121 @@
+#include "support/harness.hpp"
+
+#include <stdexcept>
+#include <filesystem>
+#include <unistd.h>
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+std::string projectDir() { return GALDREN_SOURCE_DIR; }
+
+std::string makeTempDir(const std::string& tag) {
+    std::string pattern = (fs::temp_directory_path() / ("galdren-" + tag + "-XXXXXX")).string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) throw std::runtime_error("cannot make a temporary folder");
+    return buf.data();
+}
+
+Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
+    docs_ = options_.documentsDir;
+    if (docs_.empty()) {
+        docs_ = makeTempDir("docs");
+        ownDocs_ = true;
+    }
+    app::LaunchOptions o;
+    o.mode = app::Mode::Headless;
+    o.documentsDir = docs_;
+    o.model = options_.model;
+    o.pixelWidth = options_.pixelWidth;
+    o.pixelHeight = options_.pixelHeight;
+    o.platform = options_.platform;
+    o.seed = options_.seed;
+    app::StartupSettings settings;
+    settings.documentsDir = docs_;
+    settings.signedIn = options_.signedIn;
+
+    sink_ = std::make_unique<headless::EventSink>(out_, [this] { return rt_ ? rt_->now() : 0.0; });
+    services_ = std::make_unique<headless::HeadlessServices>(*sink_, options_.seed);
+    if (options_.withLevels) {
+        std::vector<level::RecordError> errors;
+        catalog_ = level::Catalog::load(
+            options_.levelsDir.empty() ? projectDir() + "/levels" : options_.levelsDir, errors);
+        if (!errors.empty()) throw std::runtime_error("broken level record: " + errors.front().message());
+    }
+    engine::SystemInfo info{options_.platform, options_.model, options_.pixelWidth, options_.pixelHeight};
+    session_ = std::make_unique<app::Session>(
+        services_->services(info), o, settings, [this](engine::Runtime& rt, app::AppGlobals& g) {
+            if (options_.withLevels) level::registerLevelScenes(rt, g, catalog_);
+        });
+    rt_ = &session_->runtime();
+    auto* sink = sink_.get();
+    rt_->onError = [sink](const std::string& m) { sink->emit("error", {{"message", m}}); };
+    rt_->scenes().onRequest = [sink](const std::string& name, engine::Effect e) {
+        sink->emit("scene", {{"name", name}, {"effect", engine::effectName(e)}});
+    };
+    session_->startup().stores().onSaved = [sink](const std::string& f) {
+        sink->emit("save", {{"file", f}});
+    };
+    session_->start();
+    driver_ = std::make_unique<headless::Driver>(*rt_, *services_, *sink_, session_->startup());
+    drain();
+}
+
+Harness::~Harness() {
+    driver_.reset();
+    session_.reset();
+    if (ownDocs_) {
+        std::error_code ec;
+        fs::remove_all(docs_, ec);
+    }
+}
+
+std::vector<Json> Harness::drain() {
+    std::string text = out_.str();
+    std::vector<Json> fresh;
+    while (read_ < text.size()) {
+        size_t nl = text.find('\n', read_);
+        if (nl == std::string::npos) break;
+        fresh.push_back(Json::parse(text.substr(read_, nl - read_)));
+        read_ = nl + 1;
+    }
+    all_.insert(all_.end(), fresh.begin(), fresh.end());
+    return fresh;
+}
+
+std::vector<Json> Harness::run(const std::string& lines) {
+    std::istringstream in(lines);
+    std::string line;
+    while (std::getline(in, line)) driver_->run(line);
+    return drain();
+}
+
+std::vector<Json> Harness::only(const std::vector<Json>& from, const std::string& ev) {
+    std::vector<Json> out;
+    for (const auto& e : from) {
+        if (e.value("ev", "") == ev) out.push_back(e);
+    }
+    return out;
+}
+
+Json Harness::dump() {
+    auto evs = only(run("dump"), "dump");
+    return evs.empty() ? Json::array() : evs.back()["objects"];
+}
+
+Json Harness::object(const std::string& name) {
+    Json found;
+    for (const auto& o : dump()) {
+        if (o.value("name", "") == name) found = o;  // drawing order: the last is the newest made
+    }
+    return found;
+}
+
+Json Harness::state() {
+    auto evs = only(run("state"), "state");
+    return evs.empty() ? Json() : evs.back();
+}
+
+}  // namespace testing_support

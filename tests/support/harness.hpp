@@ -1,0 +1,73 @@
+#pragma once
+// A whole game on the headless runtime, driven through the script driver, with its events kept
+// for assertions. Each harness gets its own documents folder, removed afterwards.
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/session.hpp"
+#include "level/level_catalog.hpp"
+#include "platform/headless/driver.hpp"
+#include "platform/headless/event_sink.hpp"
+#include "platform/headless/headless_services.hpp"
+
+namespace testing_support {
+
+using Json = nlohmann::json;
+
+struct HarnessOptions {
+    std::string model = "Desktop";
+    int pixelWidth = 640, pixelHeight = 960;  // 320 x 480 content units at 2 px a unit
+    std::string platform = "Linux";
+    bool signedIn = false;
+    unsigned seed = 1;
+    std::string levelsDir;    // default: the project's levels/
+    std::string documentsDir; // default: a fresh temporary folder
+    bool withLevels = true;
+};
+
+class Harness {
+public:
+    explicit Harness(HarnessOptions options = {});
+    ~Harness();
+
+    // Runs driver lines (separated by '\n'); returns the events they wrote.
+    std::vector<Json> run(const std::string& lines);
+    // Every event written since the harness started.
+    const std::vector<Json>& events() const { return all_; }
+    // The events of one kind among `from`.
+    static std::vector<Json> only(const std::vector<Json>& from, const std::string& ev);
+    // The newest object of that name in a dump, or null JSON.
+    Json object(const std::string& name);
+    Json dump();   // the objects of a fresh dump
+    Json state();  // a fresh state event
+
+    engine::Runtime& runtime() { return session_->runtime(); }
+    app::AppGlobals& globals() { return session_->startup().globals(); }
+    headless::Driver& driver() { return *driver_; }
+    const std::string& documentsDir() const { return docs_; }
+    double now() { return runtime().now(); }
+
+private:
+    std::vector<Json> drain();
+    HarnessOptions options_;
+    std::string docs_;
+    bool ownDocs_ = false;
+    std::ostringstream out_;
+    size_t read_ = 0;
+    std::vector<Json> all_;
+    engine::Runtime* rt_ = nullptr;
+    std::unique_ptr<headless::EventSink> sink_;
+    std::unique_ptr<headless::HeadlessServices> services_;
+    level::Catalog catalog_;
+    std::unique_ptr<app::Session> session_;
+    std::unique_ptr<headless::Driver> driver_;
+};
+
+std::string projectDir();
+std::string makeTempDir(const std::string& tag);
+
+}  // namespace testing_support
