@@ -1,0 +1,12 @@
+#pragma once
+
+#include <filesystem>
+
+#include "canvas.hpp"
+
+namespace assets {
+
+// Writes an 8-bit RGBA PNG; throws std::runtime_error naming the path when it cannot.
+void writePng(const std::filesystem::path& path, const Canvas& canvas);
+
+}  // namespace assets
