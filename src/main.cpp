@@ -1,10 +1,12 @@
 // The command line: the window (default), the headless driver, the level check and screenshots.
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
 
 #include "app/launch_options.hpp"
 #include "app/session.hpp"
+#include "app/settings.hpp"
 #include "level/level_catalog.hpp"
 #include "platform/headless/driver.hpp"
 #include "platform/headless/event_sink.hpp"
@@ -15,10 +17,11 @@
 
 namespace {
 
-app::StartupSettings settingsFor(const app::LaunchOptions& o) {
+app::StartupSettings settingsFor(const app::LaunchOptions& o, const app::Settings& file) {
     app::StartupSettings s;
     s.documentsDir = o.documentsDir;
     s.signedIn = o.signedIn.value_or(false);
+    s.socialPage = file.socialPage;
     return s;
 }
 
@@ -30,13 +33,13 @@ bool loadLevels(const app::LaunchOptions& o, level::Catalog& out) {
     return errors.empty();
 }
 
-int runHeadless(const app::LaunchOptions& o, const level::Catalog& catalog, std::istream& script,
-                std::ostream& events, bool screenshotAtEnd) {
+int runHeadless(const app::LaunchOptions& o, const app::Settings& file, const level::Catalog& catalog,
+                std::istream& script, std::ostream& events, bool screenshotAtEnd) {
     engine::Runtime* rtp = nullptr;
     headless::EventSink sink(events, [&rtp] { return rtp ? rtp->now() : 0.0; });
     headless::HeadlessServices services(sink, o.seed);
     engine::SystemInfo info{o.platform, o.model, o.pixelWidth, o.pixelHeight};
-    app::Session session(services.services(info), o, settingsFor(o),
+    app::Session session(services.services(info), o, settingsFor(o, file),
                          [&catalog](engine::Runtime& rt, app::AppGlobals& g) {
                              level::registerLevelScenes(rt, g, catalog);
                          });
@@ -73,6 +76,7 @@ int runHeadless(const app::LaunchOptions& o, const level::Catalog& catalog, std:
 }  // namespace
 
 int main(int argc, char** argv) {
+    [[maybe_unused]] const auto startedAt = std::chrono::steady_clock::now();
     app::LaunchOptions o;
     try {
         o = app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
@@ -95,8 +99,12 @@ int main(int argc, char** argv) {
         std::cerr << "galdren-quiz: cannot start with broken level records\n";
         return 1;
     }
+    // The driver stays deterministic: it reads a settings file only when one is named.
+    app::Settings file;
+    if (o.mode == app::Mode::Window || o.settingsGiven) file = app::loadSettings(o.settingsFile, std::cerr);
+    app::applySettings(file, o);
     try {
-        if (o.mode == app::Mode::Headless) return runHeadless(o, catalog, std::cin, std::cout, false);
+        if (o.mode == app::Mode::Headless) return runHeadless(o, file, catalog, std::cin, std::cout, false);
         if (o.mode == app::Mode::Screenshot) {
             std::ifstream script(o.scriptFile);
             if (!script) {
@@ -104,15 +112,21 @@ int main(int argc, char** argv) {
                 return 1;
             }
             std::ofstream quiet("/dev/null");
-            return runHeadless(o, catalog, script, o.verbose ? std::cout : quiet, true);
+            return runHeadless(o, file, catalog, script, o.verbose ? std::cout : quiet, true);
         }
 #ifdef GALDREN_HAVE_SDL
-        return sdlfront::runWindow(o, [&](engine::Services services) {
-            return std::make_unique<app::Session>(std::move(services), o, settingsFor(o),
+        auto makeSession = [&](engine::Services services) {
+            // The window decides its own pixels (a default that fits the screen); the display
+            // configuration follows them.
+            app::LaunchOptions shown = o;
+            shown.pixelWidth = services.info.pixelWidth;
+            shown.pixelHeight = services.info.pixelHeight;
+            return std::make_unique<app::Session>(std::move(services), shown, settingsFor(o, file),
                                                   [&catalog](engine::Runtime& rt, app::AppGlobals& g) {
                                                       level::registerLevelScenes(rt, g, catalog);
                                                   });
-        });
+        };
+        return sdlfront::runWindow(o, makeSession, file, startedAt);
 #else
         std::cerr << "galdren-quiz: this build has no window frontend; use --headless\n";
         return 1;

@@ -13,6 +13,7 @@ from pathlib import Path
 
 MAX_LINE = 36
 VIDEO_ALERT = "Please check your connection to watch the video"
+CHAIN_JUMPS = {2: 10, 17: 100}
 LAST_LEVEL = 169
 
 # Template rows: answer length, slot box size, allowed slot rows, allowed hint orders.
@@ -218,6 +219,9 @@ def check_record(path, rec, problems):
 
     if num == LAST_LEVEL:
         next_scene, next_level = "menu2", LAST_LEVEL + 1
+    elif num in CHAIN_JUMPS:
+        # levels 3-9 and 18-99 are not written: the chain goes on past the gap
+        next_scene, next_level = f"game{CHAIN_JUMPS[num]}", CHAIN_JUMPS[num]
     else:
         next_scene, next_level = f"game{num + 1}", num + 1
     if rec.get("NextScene") != next_scene:

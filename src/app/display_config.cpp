@@ -31,12 +31,19 @@ DisplayConfig chooseDisplay(const std::string& model, int pixelWidth, int pixelH
         c.deviceClass = DeviceClass::OtherDevice, w = 320, h = 512;
     }
     double pw = std::max(1, pixelWidth), ph = std::max(1, pixelHeight);
-    double scale = std::min(pw / w, ph / h);
     c.screen.width = w;
     c.screen.height = h;
-    c.screen.pixelsPerUnit = scale;
-    c.screen.originX = (w - pw / scale) / 2;
-    c.screen.originY = (h - ph / scale) / 2;
+    // The axis that sets the scale fits exactly; working its origin out as well could leave it a
+    // rounding error above 0.
+    if (pw / w <= ph / h) {
+        c.screen.pixelsPerUnit = pw / w;
+        c.screen.originX = 0;
+        c.screen.originY = (h - ph / c.screen.pixelsPerUnit) / 2;
+    } else {
+        c.screen.pixelsPerUnit = ph / h;
+        c.screen.originX = (w - pw / c.screen.pixelsPerUnit) / 2;
+        c.screen.originY = 0;
+    }
     return c;
 }
 

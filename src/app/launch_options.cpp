@@ -69,7 +69,7 @@ LaunchOptions parseCommandLine(const std::vector<std::string>& args, const std::
         } else if (a == "--model") o.model = value();
         else if (a == "--platform") o.platform = value();
         else if (a == "--signed-in") o.signedIn = true;
-        else if (a == "--settings") o.settingsFile = value();
+        else if (a == "--settings") o.settingsFile = value(), o.settingsGiven = true;
         else if (a == "--verbose") o.verbose = true;
         else if (a == "--seed") {
             std::string v = value();

@@ -24,6 +24,7 @@ struct LaunchOptions {
     bool verbose = false;
     std::string screenshotFile, scriptFile;
     std::string settingsFile;  // default: $XDG_CONFIG_HOME/galdren-quiz/settings.json
+    bool settingsGiven = false;  // the driver reads a settings file only when it is named
 };
 
 struct UsageError : std::runtime_error {

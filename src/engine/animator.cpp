@@ -40,7 +40,8 @@ void Animator::update(double now) {
     for (auto& tr : current) {
         auto obj = tr.obj.lock();
         if (!obj || obj->removed()) continue;
-        bool anyLive = false;
+        // One made with no targets is a pure delay and runs to its completion.
+        bool anyLive = tr.tracks.empty();
         double t = tr.duration <= 0 ? 1.0 : std::clamp((now - tr.start) / tr.duration, 0.0, 1.0);
         for (auto& track : tr.tracks) {
             if (!track.live || obj->generation(track.prop) != track.generation) {

@@ -1,7 +1,8 @@
 #pragma once
 // Value animation: moves properties of a display object to targets over a time. A direct set of
 // a property drops it from any running transition; a transition left with nothing to move ends
-// without calling its completion, and so does one whose object was removed.
+// without calling its completion, and so does one whose object was removed. One started with no
+// targets moves nothing and completes after its time.
 
 #include <functional>
 #include <memory>

@@ -206,7 +206,9 @@ void Text::layout() {
 
 double Text::width() const {
     if (style_.wrapWidth > 0) return style_.wrapWidth;
-    return lines_.empty() ? 0 : lines_.front().width;
+    double widest = 0;
+    for (const auto& l : lines_) widest = std::max(widest, l.width);
+    return widest;
 }
 
 double Text::height() const { return lineHeight_ * static_cast<double>(std::max<size_t>(1, lines_.size())); }
@@ -219,6 +221,13 @@ std::shared_ptr<Button> Button::make(std::shared_ptr<const TextMetrics> metrics,
     }
     b->spec_ = std::move(spec);
     return b;
+}
+
+void Button::onRemoved() {
+    // The handlers often hold the scene that holds this button; dropping them ends the cycle.
+    spec_.onPress = nullptr;
+    spec_.onRelease = nullptr;
+    pressed_ = false;
 }
 
 }  // namespace engine

@@ -211,6 +211,7 @@ public:
 private:
     friend class TouchDispatcher;
     Button() : DisplayObject(Kind::Button) {}
+    void onRemoved() override;
     ButtonSpec spec_;
     std::shared_ptr<Text> label_;
     bool pressed_ = false;

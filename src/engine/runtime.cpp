@@ -121,7 +121,12 @@ void Runtime::step(bool frame) {
     while (!input_.empty()) {
         TouchEvent ev = input_.front();
         input_.pop_front();
-        if (modal()) continue;  // an open alert keeps touches from the game
+        if (modal()) {
+            // An open alert keeps touches from the game, and the finger that was down when it
+            // opened will never be lifted over anything.
+            touches_.abandon();
+            continue;
+        }
         touches_.deliver(ev);
         runPendingSwitch();
     }

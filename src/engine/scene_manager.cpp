@@ -25,11 +25,11 @@ std::vector<std::string> SceneManager::names() const {
 
 bool SceneManager::go(const std::string& name, Effect effect) {
     if (pending_) return false;
-    if (onRequest) onRequest(name, effect);
     if (!has(name)) {
         rt_.reportError("there is no scene named \"" + name + "\"");
         return false;
     }
+    if (onRequest) onRequest(name, effect);
     pending_ = Request{name, effect};
     return true;
 }
@@ -42,22 +42,29 @@ void SceneManager::runPending() {
     std::shared_ptr<Group> group = factories_[req.name]();
     if (!group) group = Group::make();
     if (group->name().empty()) group->setName(req.name);
-    std::shared_ptr<Group> old = currentGroup_;
+    // Everything under the new scene goes: the scene being left, and any scene still sliding out
+    // from an earlier switch, whose own slide may never end now.
+    std::vector<std::weak_ptr<DisplayObject>> leaving;
+    for (const auto& m : rt_.sceneLayer().members()) {
+        if (m != group) leaving.push_back(m);
+    }
+    auto removeLeaving = [leaving] {
+        for (const auto& w : leaving) {
+            if (auto o = w.lock()) o->removeSelf();
+        }
+    };
     current_ = req.name;
     currentGroup_ = group;
     rt_.sceneLayer().insert(group);
     const Screen& s = rt_.screen();
-    if (req.effect == Effect::None || !old) {
+    if (req.effect == Effect::None || leaving.empty()) {
         group->setPosition(0, 0);
-        if (old) old->removeSelf();
+        removeLeaving();
         return;
     }
     Prop axis = req.effect == Effect::FromRight ? Prop::X : Prop::Y;
     group->set(axis, req.effect == Effect::FromRight ? s.width - s.originX * 2 : s.height - s.originY * 2);
-    std::weak_ptr<Group> weakOld = old;
-    rt_.transition(group, {{axis, 0}}, kSlideMs, [weakOld] {
-        if (auto o = weakOld.lock()) o->removeSelf();
-    }, Easing::OutQuad);
+    rt_.transition(group, {{axis, 0}}, kSlideMs, removeLeaving, Easing::OutQuad);
 }
 
 }  // namespace engine

@@ -30,9 +30,16 @@ DisplayObject* TouchDispatcher::topmost(double x, double y, bool tap) const {
     return search(stage_, x, y, tap);
 }
 
+void TouchDispatcher::abandon() {
+    if (auto button = focus_.lock()) button->pressed_ = false;
+    focus_.reset();
+    tapTarget_.reset();
+}
+
 void TouchDispatcher::deliver(const TouchEvent& ev) {
     // Handlers may remove objects; hold what is being called.
     if (ev.phase == TouchPhase::Began) {
+        abandon();  // a finger whose end never came
         downX_ = ev.x;
         downY_ = ev.y;
         DisplayObject* tapHit = topmost(ev.x, ev.y, true);

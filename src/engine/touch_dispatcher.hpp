@@ -18,6 +18,9 @@ class TouchDispatcher {
 public:
     explicit TouchDispatcher(Group& stage) : stage_(stage) {}
     void deliver(const TouchEvent& ev);
+    // Forgets the finger in progress without calling anything: a button shows its normal face
+    // and will not be released, no tap completes.
+    void abandon();
     // The topmost visible object under a point that takes this kind of touch, or null.
     DisplayObject* topmost(double x, double y, bool tap) const;
 

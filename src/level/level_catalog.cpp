@@ -1,14 +1,76 @@
 #include "level/level_catalog.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "level/record_validation.hpp"
 
 namespace level {
 
-// Placeholder until the record reader lands: lists the files, reads nothing.
+namespace {
+
+namespace fs = std::filesystem;
+
+// Record files in level order (game2 before game10), then any other JSON file by name, so that
+// faults are told in the same order on every machine.
+std::vector<fs::path> recordFiles(const fs::path& dir, std::error_code& ec) {
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
+    }
+    auto number = [](const fs::path& p) {
+        const std::string stem = p.stem().string();
+        if (stem.rfind("game", 0) != 0 || stem.size() == 4 || stem.size() > 13 ||
+            stem.find_first_not_of("0123456789", 4) != std::string::npos) {
+            return -1LL;
+        }
+        return std::stoll(stem.substr(4));
+    };
+    std::sort(files.begin(), files.end(), [&](const fs::path& a, const fs::path& b) {
+        auto na = number(a), nb = number(b);
+        if ((na < 0) != (nb < 0)) return na >= 0;
+        if (na != nb) return na < nb;
+        return a.filename() < b.filename();
+    });
+    return files;
+}
+
+}  // namespace
+
 Catalog Catalog::load(const std::string& dir, std::vector<RecordError>& errors) {
     Catalog c;
     std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) errors.push_back({dir, "-", "the levels folder is missing"});
+    if (!fs::is_directory(dir, ec)) {
+        errors.push_back({dir, "-", "the levels folder is missing"});
+        return c;
+    }
+    const auto files = recordFiles(dir, ec);
+    if (ec) {
+        errors.push_back({dir, "-", "the levels folder cannot be read: " + ec.message()});
+        return c;
+    }
+    for (const auto& path : files) {
+        const std::string name = path.filename().string();
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            errors.push_back({name, "-", "cannot be read"});
+            continue;
+        }
+        auto record = readRecord(name, text.str(), errors);
+        if (!record) continue;
+        if (c.find(record->LevelNum)) {
+            errors.push_back({name, "LevelNum",
+                              "another record already has the level number " +
+                                  std::to_string(record->LevelNum)});
+            continue;
+        }
+        c.records_.push_back(std::move(*record));
+    }
+    if (files.empty()) errors.push_back({dir, "-", "holds no level records"});
     return c;
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,22 +25,49 @@ struct LevelRecord {
     std::string QuestWord;           // lines separated by '\n'
     std::vector<double> SlotX;       // N fractions of W
     double BoxSize = 25;
-    std::vector<int> HintOrder;      // a permutation of 1..N
+    std::vector<int> HintOrder;  // a permutation of 1..N
     std::string NextScene;
     int NextLevel = 0;
     // Size of a placed letter: from the template in the first form, from the record in the
     // key-table form.
     double ButtonSizeX = 25, ButtonSizeY = 25, ButtonFont = 16;
-    // Key-table form: AnswerKey[t - 1][k - 1] says whether tile t is right in slot k. Columns
-    // past N are never read.
+    // AnswerKey[t - 1][k - 1] says whether tile t is right in slot k, in both forms: the first
+    // form's is made from the letter rule (N columns), the key-table form's is the record's table
+    // (the template's keyColumns). Columns past N are never read.
     std::vector<std::vector<bool>> AnswerKey;
     // The message of the alert shown when a video fails.
     std::string VideoAlert = "Please check your connection to watch the video 1";
 
     int N() const { return static_cast<int>(Answers.size()); }
     std::string sceneName() const { return "game" + std::to_string(LevelNum); }
-    // Whether tile t placed into slot k counts as right (both from 1).
+    // Whether tile t placed into slot k counts as right (both from 1). False for any t outside
+    // 1..14 or k outside 1..N.
     bool right(int t, int k) const;
+
+    // The letter rule: tile t is right in slot k exactly when it carries the answer letter of
+    // slot k. A table of 14 rows and `columns` columns, false past the answer's length.
+    static std::vector<std::vector<bool>> letterKey(const std::array<char, 14>& letters,
+                                                    const std::string& answers, int columns);
 };
+
+// A fault of one field: the field as the file names it ("Letters[3]", "AnswerKey[2][5]", indexed
+// from 0 as in the file) and the rule it breaks, in plain words.
+struct FieldFault {
+    std::string field, rule;
+};
+
+// A record file as read, before it is checked against the other fields and its template.
+struct RecordFields {
+    LevelRecord record;
+    bool isObject = false;         // false: the text is no JSON object, and nothing else was read
+    std::set<std::string> inFile;  // every field name the file holds
+    std::set<std::string> given;   // the fields that are well-formed on their own, in `record`
+};
+
+// Reads one record file's text: the JSON syntax, which fields are there, and each field on its
+// own (its type, and the rules that need no other field). Appends every fault found; a field
+// with a fault is left out of `given`. The checks that join fields or need the template are
+// record_validation's.
+RecordFields parseRecordFields(const std::string& text, std::vector<FieldFault>& faults);
 
 }  // namespace level

@@ -16,7 +16,7 @@ struct Template {
     int N;             // answer length
     double BoxSize;
     PlacedSize inlineKeySize;  // placed letters of the first form
-    PlacedSize keyTableSize;   // placed letters of the key-table form
+    PlacedSize keyTableSize;   // placed letters of the key-table form; unused where keyColumns is 0
     int keyColumns;            // columns of a key table; 0 where the template has no key-table form
     std::vector<std::vector<double>> slotRows;  // the SlotX rows a level may use
     std::vector<std::vector<int>> hintOrders;   // the HintOrder a level may use
@@ -24,6 +24,8 @@ struct Template {
     // (false), while the saved hint count is a whole number from 0 to noticeMaxCount.
     bool noticeBelow99;
     int noticeMaxCount;
+
+    bool hasKeyTable() const { return keyColumns > 0; }
 };
 
 // The template of that name, or null.

@@ -71,6 +71,8 @@ engine::DisplayObject* findNewest(const engine::Group& g, const std::string& nam
     return best;
 }
 
+constexpr double kLongestWaitMs = 24 * 60 * 60 * 1000.0;
+
 bool parseNumber(const std::string& s, double& out) {
     std::istringstream in(s);
     in >> out;
@@ -138,6 +140,7 @@ bool Driver::run(const std::string& rawLine) {
     if (cmd == "goto") {
         std::string scene = word();
         if (scene.empty()) return fail(line, "goto needs a scene name");
+        if (!rt_.scenes().has(scene)) return fail(line, "there is no scene named \"" + scene + "\"");
         if (rt_.scenes().go(scene, engine::Effect::None)) rt_.advance(0);
         return true;
     }
@@ -160,6 +163,8 @@ bool Driver::run(const std::string& rawLine) {
     if (cmd == "wait") {
         double ms;
         if (!parseNumber(word(), ms) || ms < 0) return fail(line, "wait needs a number of ms, 0 or more");
+        // Every frame of the wait is run, so a wait beyond this would hold the script for ages.
+        if (ms > kLongestWaitMs) return fail(line, "wait is at most one day (86400000 ms)");
         rt_.advance(ms);
         return true;
     }

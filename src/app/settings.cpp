@@ -1,0 +1,95 @@
+#include "app/settings.hpp"
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace app {
+
+namespace {
+
+void warn(std::ostream& out, const std::string& file, const std::string& what) {
+    out << "galdren-quiz: settings " << file << ": " << what << '\n';
+}
+
+bool parsePixels(const std::string& text, int& w, int& h) {
+    char x = 0, extra = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3) return false;
+    return (x == 'x' || x == 'X') && w >= 16 && h >= 16 && w <= 16384 && h <= 16384;
+}
+
+bool startsWithNoCase(const std::string& s, const std::string& prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isWebAddress(const std::string& address) {
+    size_t rest = 0;
+    if (startsWithNoCase(address, "https://")) rest = 8;
+    else if (startsWithNoCase(address, "http://")) rest = 7;
+    else return false;
+    if (address.size() == rest || address[rest] == '/') return false;  // no host
+    for (unsigned char c : address) {
+        if (c <= 0x20 || c == 0x7f) return false;
+    }
+    return true;
+}
+
+Settings loadSettings(const std::string& file, std::ostream& warnings) {
+    Settings s;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return s;
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        warn(warnings, file, "not a JSON object; using the defaults");
+        return s;
+    }
+    for (const auto& [key, value] : j.items()) {
+        if (key == "socialPage") {
+            if (value.is_string() && isWebAddress(value.get<std::string>())) {
+                s.socialPage = value.get<std::string>();
+            } else {
+                warn(warnings, file, "socialPage must be an http or https address; keeping " + s.socialPage);
+            }
+        } else if (key == "signedIn" || key == "videoFails") {
+            if (!value.is_boolean()) {
+                warn(warnings, file, key + " must be true or false; ignored");
+            } else if (key == "signedIn") {
+                s.signedIn = value.get<bool>();
+            } else {
+                s.videoFails = value.get<bool>();
+            }
+        } else if (key == "pixels") {
+            int w = 0, h = 0;
+            if (value.is_string() && parsePixels(value.get<std::string>(), w, h)) {
+                s.pixelWidth = w;
+                s.pixelHeight = h;
+            } else {
+                warn(warnings, file, "pixels must be a text like \"640x960\"; ignored");
+            }
+        } else {
+            warn(warnings, file, "unknown key \"" + key + "\" ignored");
+        }
+    }
+    return s;
+}
+
+void applySettings(const Settings& settings, LaunchOptions& options) {
+    if (!options.pixelsGiven && settings.pixelWidth && settings.pixelHeight) {
+        options.pixelWidth = *settings.pixelWidth;
+        options.pixelHeight = *settings.pixelHeight;
+        options.pixelsGiven = true;
+    }
+    if (!options.signedIn && settings.signedIn) options.signedIn = settings.signedIn;
+}
+
+}  // namespace app

@@ -1,0 +1,28 @@
+#pragma once
+// The window build's entry points for the program.
+
+#include <chrono>
+#include <string>
+
+#include "app/display_config.hpp"
+#include "app/launch_options.hpp"
+#include "app/session.hpp"
+#include "app/settings.hpp"
+#include "engine/runtime.hpp"
+
+namespace sdlfront {
+
+// Plays the game in a window until it is closed or the process gets SIGINT or SIGTERM, then sends
+// the exit event (which saves) and returns the exit status. startedAt is when the program began,
+// for the start-up time that --verbose reports. Throws std::runtime_error if there can be no
+// window at all.
+int runWindow(const app::LaunchOptions& options, const app::SessionFactory& makeSession,
+              const app::Settings& settings = {},
+              std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now());
+
+// Draws the runtime's current frame into a PNG at the display's own pixel size, with the window's
+// drawing code and no display. Returns false with the reason in why.
+bool renderToPng(engine::Runtime& rt, const std::string& assetDir, const app::DisplayConfig& display,
+                 const std::string& file, std::string& why);
+
+}  // namespace sdlfront

@@ -1,0 +1,50 @@
+#include "platform/sdl/local_leaderboard.hpp"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace sdlfront {
+
+namespace fs = std::filesystem;
+
+LocalLeaderboard::LocalLeaderboard(std::string documentsDir)
+    : dir_(std::move(documentsDir)), file_(dir_ + "/leaderboard.json") {}
+
+void LocalLeaderboard::setHighScore(const std::string& category, double value) {
+    if (!std::isfinite(value)) return;
+    nlohmann::json board = nlohmann::json::object();
+    if (std::ifstream in(file_); in) {
+        std::stringstream text;
+        text << in.rdbuf();
+        auto old = nlohmann::json::parse(text.str(), nullptr, false);
+        if (old.is_object()) {
+            board = std::move(old);
+        } else {
+            std::cerr << "galdren-quiz: " << file_ << " is not a JSON object; starting it again\n";
+        }
+    }
+    auto& entry = board[category];
+    if (entry.is_number() && entry.get<double>() >= value) return;
+    entry = value;
+
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    std::string temp = file_ + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << board.dump(2) << '\n';
+        out.flush();
+        if (!out) {
+            std::cerr << "galdren-quiz: cannot write " << temp << '\n';
+            return;
+        }
+    }
+    fs::rename(temp, file_, ec);
+    if (ec) std::cerr << "galdren-quiz: cannot write " << file_ << ": " << ec.message() << '\n';
+}
+
+}  // namespace sdlfront

@@ -1,0 +1,74 @@
+#include "platform/sdl/text_cache.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sdlfront {
+
+TextCache::TextCache(SDL_Renderer* renderer, std::shared_ptr<const engine::TextMetrics> metrics)
+    : renderer_(renderer), metrics_(std::move(metrics)) {}
+
+TextCache::~TextCache() {
+    for (auto& [serial, e] : entries_) release(e);
+}
+
+void TextCache::release(Entry& e) {
+    for (auto& l : e.image.lines) {
+        if (l.texture) SDL_DestroyTexture(l.texture);
+    }
+    e.image.lines.clear();
+}
+
+const RenderedText& TextCache::get(const engine::Text& text, double pixelsPerUnit) {
+    int pixelSize = std::max(1, static_cast<int>(std::lround(text.style().size * pixelsPerUnit)));
+    auto [it, fresh] = entries_.try_emplace(text.serial());
+    Entry& e = it->second;
+    if (fresh || e.revision != text.revision() || e.pixelSize != pixelSize) {
+        release(e);
+        render(text, pixelSize, e);
+    }
+    e.used = true;
+    return e.image;
+}
+
+void TextCache::render(const engine::Text& text, int pixelSize, Entry& e) {
+    e.revision = text.revision();
+    e.pixelSize = pixelSize;
+    e.image.unitsPerPixel = text.style().size / pixelSize;
+    TTF_Font* font = fonts_.get(metrics_->fonts().file(text.style().font), pixelSize);
+    e.image.fontAscent = font ? TTF_FontAscent(font) : 0;
+    for (const auto& line : text.lines()) {
+        RenderedLine out;
+        if (font && !line.text.empty()) {
+            SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.text.c_str(), SDL_Color{255, 255, 255, 255});
+            if (s) {
+                out.texture = SDL_CreateTextureFromSurface(renderer_, s);
+                out.width = s->w;
+                out.height = s->h;
+                SDL_FreeSurface(s);
+                if (out.texture) {
+                    SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
+                    SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeLinear);
+                }
+            }
+        }
+        e.image.lines.push_back(out);
+    }
+}
+
+void TextCache::endFrame() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (!it->second.used) {
+            release(it->second);
+            it = entries_.erase(it);
+        } else {
+            it->second.used = false;
+            ++it;
+        }
+    }
+}
+
+}  // namespace sdlfront

@@ -1,0 +1,61 @@
+#pragma once
+// Textures of the texts on the display, one per line, rendered white so that a tint is a colour
+// modulation and not a new texture. A text's textures are kept while the text is drawn and remade
+// only when its revision or the pixel size changes, so a counter set every frame to the same
+// number costs nothing.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/display_object.hpp"
+#include "engine/text_metrics.hpp"
+#include "platform/sdl/font_cache.hpp"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace sdlfront {
+
+struct RenderedLine {
+    SDL_Texture* texture = nullptr;  // null for an empty line
+    int width = 0, height = 0;       // texture pixels
+};
+
+struct RenderedText {
+    std::vector<RenderedLine> lines;  // as engine::Text::lines()
+    int fontAscent = 0;               // texture pixels from a line's top to its baseline
+    double unitsPerPixel = 1;         // content units per texture pixel, before object scaling
+};
+
+class TextCache {
+public:
+    TextCache(SDL_Renderer* renderer, std::shared_ptr<const engine::TextMetrics> metrics);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    const RenderedText& get(const engine::Text& text, double pixelsPerUnit);
+    // Drops the textures of texts not asked for since the last call: call once per frame.
+    void endFrame();
+    size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        std::uint32_t revision = 0;
+        int pixelSize = 0;
+        RenderedText image;
+        bool used = false;
+    };
+    void release(Entry& e);
+    void render(const engine::Text& text, int pixelSize, Entry& e);
+
+    SDL_Renderer* renderer_;
+    std::shared_ptr<const engine::TextMetrics> metrics_;
+    FontCache fonts_;
+    std::map<std::uint64_t, Entry> entries_;  // by the text's serial: addresses are reused
+};
+
+}  // namespace sdlfront

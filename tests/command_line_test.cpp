@@ -1,0 +1,170 @@
+// The program's command line and its headless driver, through the real binary.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/harness.hpp"
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+    // Standard output read as one JSON object per line; a line that is not one fails the test.
+    std::vector<json> events() const {
+        std::vector<json> evs;
+        std::istringstream in(out);
+        std::string line;
+        while (std::getline(in, line)) {
+            json ev = json::parse(line, nullptr, false);
+            EXPECT_TRUE(ev.is_object()) << line;
+            if (ev.is_object()) evs.push_back(ev);
+        }
+        return evs;
+    }
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs the built program with these arguments and this standard input.
+Result runGame(const std::vector<std::string>& args, const std::string& input) {
+    auto dir = fs::path(testing_support::makeTempDir("run"));
+    std::ofstream(dir / "in", std::ios::binary) << input;
+    std::string cmd = quoted(GALDREN_BINARY);
+    for (const auto& a : args) cmd += " " + quoted(a);
+    cmd += " <" + quoted((dir / "in").string()) + " >" + quoted((dir / "out").string()) + " 2>" +
+           quoted((dir / "err").string());
+    Result r;
+    int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(dir / "out");
+    r.err = slurp(dir / "err");
+    fs::remove_all(dir);
+    return r;
+}
+
+}  // namespace
+
+TEST(CommandLine, WhatItDoesNotUnderstandGivesUsageAndStatus2) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"extra"},
+        {"--headless", "--pixels", "garbage"},
+        {"--headless", "--pixels", "640x"},
+        {"--headless", "--pixels", "640x960x2"},
+        {"--headless", "--pixels", "0x0"},
+        {"--headless", "--pixels", "640*960"},
+        {"--headless", "--documents"},
+        {"--headless", "--seed", "many"},
+        {"--headless", "--check-levels"},
+        {"--script", "s.txt"},
+        {"--screenshot", "out.png"},
+    };
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        auto r = runGame(args, "");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("usage: galdren-quiz"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");  // and it did not start
+    }
+}
+
+TEST(CommandLine, HelpGoesToStandardOutput) {
+    auto r = runGame({"--help"}, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("--headless"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(CommandLine, ModelAndPixelsChooseTheContentArea) {
+    auto docs = testing_support::makeTempDir("cli");
+    struct Case {
+        std::vector<std::string> args;
+        double centreX, centreY;  // the menu background sits at W/2, H/2
+    };
+    const Case cases[] = {
+        {{"--model", "iPad", "--pixels", "768x1024"}, 180, 240},
+        {{"--model", "iPhone", "--pixels", "640x1136"}, 160, 284},
+        {{"--pixels", "640x1280"}, 160, 285},
+        {{"--model", "ipad", "--pixels", "768X1024"}, 160, 256},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        std::vector<std::string> args = {"--headless", "--documents", docs};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = runGame(args, "dump\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        bool found = false;
+        for (const auto& ev : r.events()) {
+            if (ev["ev"] != "dump") continue;
+            for (const auto& o : ev["objects"]) {
+                if (o["name"] != "MenuBG") continue;
+                found = true;
+                EXPECT_EQ(o["x"], c.centreX);
+                EXPECT_EQ(o["y"], c.centreY);
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+    std::filesystem::remove_all(docs);
+}
+
+TEST(CommandLine, TheHeadlessDriverTurnsAScriptIntoEvents) {
+    auto docs = testing_support::makeTempDir("cli");
+    auto r = runGame({"--headless", "--documents", docs}, "state\nbogus\nwait 100\nquit\nstate\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto evs = r.events();
+    std::vector<json> state, errors, saves;
+    for (const auto& ev : evs) {
+        ASSERT_TRUE(ev.contains("t") && ev.contains("ev")) << ev;
+        EXPECT_EQ(ev.begin().key(), "t");  // "t" and "ev" lead every line
+        if (ev["ev"] == "state") state.push_back(ev);
+        if (ev["ev"] == "error") errors.push_back(ev);
+        if (ev["ev"] == "save") saves.push_back(ev);
+    }
+    ASSERT_EQ(state.size(), 1u);  // nothing runs after quit
+    EXPECT_EQ(state[0]["scene"], "menu2");
+    EXPECT_EQ(state[0]["money"]["money"], 0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0]["message"].get<std::string>().find("bogus"), std::string::npos);
+
+    // quit sends the exit: every table is written, at the clock of the quit.
+    std::multiset<std::string> files;
+    for (const auto& s : saves) {
+        files.insert(s["file"].get<std::string>());
+        EXPECT_EQ(s["t"], 100);
+    }
+    EXPECT_EQ(files,
+              (std::multiset<std::string>{"Vad.txt", "coinsample.txt", "hint.txt", "over1.txt"}));
+    for (const auto& f : files) EXPECT_TRUE(json::parse(slurp(fs::path(docs) / f)).is_object());
+
+    // The end of input counts as quit too.
+    auto again = runGame({"--headless", "--documents", docs}, "state");
+    size_t n = 0;
+    for (const auto& ev : again.events()) n += ev["ev"] == "save";
+    EXPECT_EQ(n, 4u);
+    fs::remove_all(docs);
+}

@@ -1,0 +1,338 @@
+// The headless driver: each command on a game without level records, the events it writes, and
+// what it says about a line it cannot run.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "support/harness.hpp"
+
+using testing_support::Harness;
+using testing_support::Json;
+
+namespace {
+
+testing_support::HarnessOptions noLevels() {
+    testing_support::HarnessOptions o;
+    o.withLevels = false;
+    return o;
+}
+
+struct Counts {
+    int presses = 0, releases = 0;
+};
+
+// A button on the stage that counts its presses and releases.
+std::shared_ptr<engine::Button> countingButton(Harness& h, const std::string& name, double x, double y,
+                                               Counts& counts) {
+    engine::ButtonSpec spec;
+    spec.normalFile = name + ".png";
+    spec.pressedFile = name + "2.png";
+    spec.width = 60;
+    spec.height = 40;
+    spec.onPress = [&counts] { ++counts.presses; };
+    spec.onRelease = [&counts] { ++counts.releases; };
+    auto b = h.runtime().newButton(nullptr, spec);
+    b->setName(name);
+    b->setPosition(x, y);
+    return b;
+}
+
+std::vector<Json> errorsIn(const std::vector<Json>& evs) { return Harness::only(evs, "error"); }
+
+}  // namespace
+
+TEST(Driver, ALineItCannotRunGivesOneErrorNamingItAndTheRunGoesOn) {
+    Harness h(noLevels());
+    const char* lines[] = {
+        "frobnicate 1 2",   "goto",           "goto nowhere",       "press",
+        "press NoSuchThing", "down NoSuchThing", "up NoSuchThing",  "tap",
+        "tap 10",           "tap ten 10",     "tap 10 1e999",       "wait",
+        "wait -1",          "wait soon",      "wait 1e300",         "ad",
+        "ad adEnd",         "ad adEnd maybe", "iap",                "iap purchased",
+        "share sent",       "alert OK",       "system",             "system reboot",
+        "set",              "set money",      "set bogus 1",        "set money {",
+        "set money 1 2",    "set money nope",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        double before = h.now();
+        auto evs = h.run(std::string(line) + "\nstate");
+        auto errors = errorsIn(evs);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0]["message"].get<std::string>().find(line), std::string::npos)
+            << errors[0]["message"];
+        // Nothing else happened: no scene, no save, the clock stood still, and the next line ran.
+        ASSERT_EQ(evs.size(), 2u);
+        EXPECT_EQ(evs[1]["ev"], "state");
+        EXPECT_EQ(evs[1]["scene"], "menu2");
+        EXPECT_EQ(evs[1]["money"]["money"], 0);
+        EXPECT_EQ(h.now(), before);
+    }
+}
+
+TEST(Driver, PressGoesThroughHitTestingSoAHiddenObjectGetsNothing) {
+    Harness h(noLevels());
+    Counts under, over;
+    countingButton(h, "Under", 100, 100, under);
+    auto top = countingButton(h, "Over", 100, 100, over);
+    top->setOpacity(0);
+
+    h.run("press Over");
+    EXPECT_EQ(over.presses + over.releases, 0);
+    EXPECT_EQ(under.presses, 1);
+    EXPECT_EQ(under.releases, 1);
+
+    top->setOpacity(1);
+    h.run("press Over");
+    EXPECT_EQ(over.releases, 1);
+    EXPECT_EQ(under.releases, 1);
+
+    // Of two objects with one name, the newest is pressed.
+    Counts older, newer;
+    countingButton(h, "Twin", 250, 400, older);
+    countingButton(h, "Twin", 250, 300, newer);
+    h.run("press Twin");
+    EXPECT_EQ(older.presses, 0);
+    EXPECT_EQ(newer.presses, 1);
+}
+
+TEST(Driver, DownAndUpAreTheHalvesOfAPress) {
+    Harness h(noLevels());
+    Counts c;
+    countingButton(h, "B", 100, 100, c);
+    h.run("down B");
+    EXPECT_EQ(c.presses, 1);
+    auto b = h.object("B");
+    EXPECT_EQ(b["pressed"], true);
+    EXPECT_EQ(b["image"], "B2.png");
+    h.run("up B");
+    EXPECT_EQ(c.releases, 1);
+    EXPECT_EQ(h.object("B")["image"], "B.png");
+}
+
+TEST(Driver, TapTouchesAPointInContentUnits) {
+    Harness h(noLevels());
+    int taps = 0;
+    auto r = h.runtime().newRect(nullptr, 20, 20, {0, 0, 0});
+    r->setPosition(30, 40);
+    r->onTap = [&] { ++taps; };
+    h.run("tap 30 40\ntap 39.5 49.5\ntap 100 100");
+    EXPECT_EQ(taps, 2);
+}
+
+TEST(Driver, WaitRunsTimersAtTheirExactTimeAndStampsEvents) {
+    Harness h(noLevels());
+    std::vector<double> firedAt;
+    h.runtime().after(250, [&] { firedAt.push_back(h.now()); });
+    h.run("wait 249.5");
+    EXPECT_TRUE(firedAt.empty());
+    auto evs = h.run("wait 0.5\nstate");
+    EXPECT_EQ(firedAt, std::vector<double>{250});
+    EXPECT_EQ(evs.back()["t"], 250);
+}
+
+TEST(Driver, SetStoresTheJsonValueAsGiven) {
+    Harness h(noLevels());
+    const std::pair<const char*, Json> cases[] = {
+        {"set money \"12\"", "12"},
+        {"set money 12", 12},
+        {"set hint -1.5", -1.5},
+        {"set over1 null", nullptr},
+        {"set lvlc {\"a\": [1, true]}", Json{{"a", {1, true}}}},
+    };
+    for (const auto& [line, want] : cases) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(errorsIn(h.run(line)).empty());
+        std::string table = std::string(line).substr(4);
+        table = table.substr(0, table.find(' '));
+        auto st = h.state();
+        EXPECT_EQ(st[table]["money"], want);
+        EXPECT_EQ(st[table]["someDefaultValue"], "Anything, can be tables too");
+    }
+    // A text stays a text on disk.
+    h.run("set money \"12\"\nsystem applicationSuspend");
+    std::ifstream in(std::filesystem::path(h.documentsDir()) / "coinsample.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(Json::parse(text.str())["money"], "12");
+}
+
+TEST(Driver, SystemEventsSaveEveryTableButTheStart) {
+    Harness h(noLevels());
+    EXPECT_TRUE(Harness::only(h.run("system applicationStart"), "save").empty());
+    for (const char* type : {"applicationSuspend", "applicationResume", "applicationExit"}) {
+        SCOPED_TRACE(type);
+        auto saves = Harness::only(h.run(std::string("system ") + type), "save");
+        std::multiset<std::string> files;
+        for (const auto& s : saves) files.insert(s["file"].get<std::string>());
+        EXPECT_EQ(files,
+                  (std::multiset<std::string>{"Vad.txt", "coinsample.txt", "hint.txt", "over1.txt"}));
+    }
+    // A system event is no quit: the run goes on.
+    EXPECT_EQ(h.state()["scene"], "menu2");
+}
+
+TEST(Driver, GotoSwitchesWithoutEffectAndLetsTheSwitchFinish) {
+    Harness h(noLevels());
+    h.runtime().scenes().add("game5", [&h] {
+        auto g = engine::Group::make();
+        h.runtime().newRect(g.get(), 10, 10, {1, 2, 3})->setName("Five");
+        return g;
+    });
+    auto evs = h.run("goto game5");
+    auto scenes = Harness::only(evs, "scene");
+    ASSERT_EQ(scenes.size(), 1u);
+    EXPECT_EQ(scenes[0]["name"], "game5");
+    EXPECT_EQ(scenes[0]["effect"], "none");
+    EXPECT_EQ(h.state()["scene"], "game5");
+    for (const auto& o : h.dump()) EXPECT_NE(o["parent"], "menu2") << o;
+    EXPECT_EQ(h.object("Five")["parent"], "game5");
+}
+
+TEST(Driver, AnOpenAlertIsModalUntilTheScriptPressesOneOfItsButtons) {
+    Harness h(noLevels());
+    Counts c;
+    countingButton(h, "B", 100, 100, c);
+    std::vector<int> answers;
+    h.runtime().dispatch([&] {
+        h.runtime().services().dialogs->alert("Galdren", "Leave?", {"Yes", "No"},
+                                              [&](int i) { answers.push_back(i); });
+    });
+    auto alerts = Harness::only(h.run(""), "alert");
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]["title"], "Galdren");
+    EXPECT_EQ(alerts[0]["message"], "Leave?");
+    EXPECT_EQ(alerts[0]["buttons"], (Json{"Yes", "No"}));
+
+    h.run("press B");
+    EXPECT_EQ(c.presses, 0);
+    EXPECT_EQ(errorsIn(h.run("alert Maybe")).size(), 1u);
+    h.run("alert No");
+    EXPECT_EQ(answers, std::vector<int>{2});
+    h.run("press B");
+    EXPECT_EQ(c.presses, 1);
+    EXPECT_EQ(c.releases, 1);
+}
+
+TEST(Driver, AnAlertOpenedByAPressLeavesNoButtonStuckPressed) {
+    Harness h(noLevels());
+    Counts opened, other;
+    auto opener = countingButton(h, "Opener", 200, 200, opened);
+    countingButton(h, "B", 100, 100, other);
+    std::vector<int> answers;
+    engine::ButtonSpec spec = opener->spec();
+    spec.onPress = [&] {
+        ++opened.presses;
+        h.runtime().services().dialogs->alert("Galdren", "Sure?", {"OK"},
+                                              [&](int i) { answers.push_back(i); });
+    };
+    opener->removeSelf();
+    opener = h.runtime().newButton(nullptr, spec);
+    opener->setName("Opener");
+    opener->setPosition(200, 200);
+
+    h.run("press Opener\nalert OK");
+    EXPECT_EQ(opened.presses, 1);
+    EXPECT_EQ(answers, std::vector<int>{1});
+    EXPECT_EQ(opened.releases, 0);  // the finger was lifted while the alert held the touches
+    EXPECT_EQ(h.object("Opener")["pressed"], false);
+    EXPECT_EQ(h.object("Opener")["image"], "Opener.png");
+    // The next touch is a fresh one.
+    h.run("press B\npress Opener\nalert OK");
+    EXPECT_EQ(other.releases, 1);
+    EXPECT_EQ(opened.presses, 2);
+    EXPECT_EQ(opened.releases, 0);
+}
+
+TEST(Driver, StoreAdvertisingAndShareAnswersGoToTheirCallers) {
+    Harness h(noLevels());
+    std::vector<std::string> outcomes;
+    for (int i = 0; i < 2; ++i) {
+        h.globals().iap->buyItem1([&](const std::string& o) { outcomes.push_back(o); });
+    }
+    EXPECT_EQ(Harness::only(h.run(""), "iap").size(), 2u);
+    h.run("iap purchased\niap something odd");
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"purchased", "failed"}));
+    EXPECT_EQ(errorsIn(h.run("iap purchased")).size(), 1u);
+
+    std::vector<engine::AdEvent> ads;
+    h.runtime().services().ads->init("vungle", "vid", [&](const engine::AdEvent& e) { ads.push_back(e); });
+    h.run("ad adEnd ok\nad adEnd error\nad adStart none");
+    ASSERT_EQ(ads.size(), 3u);
+    EXPECT_EQ(ads[0].type, "adEnd");
+    EXPECT_EQ(ads[0].isError, std::optional<bool>(false));
+    EXPECT_EQ(ads[1].isError, std::optional<bool>(true));
+    EXPECT_EQ(ads[2].type, "adStart");
+    EXPECT_FALSE(ads[2].isError.has_value());
+
+    std::vector<std::string> shared;
+    h.runtime().services().dialogs->share("twitter", "I solved it",
+                                          [&](const std::string& o) { shared.push_back(o); });
+    auto shares = Harness::only(h.run(""), "share");
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0]["service"], "twitter");
+    h.run("share sent");
+    EXPECT_EQ(shared, std::vector<std::string>{"sent"});
+    EXPECT_EQ(errorsIn(h.run("share sent")).size(), 1u);
+}
+
+TEST(Driver, DumpListsTheStageInDrawingOrder) {
+    Harness h(noLevels());
+    auto box = h.runtime().newGroup();
+    box->setName("Box");
+    box->setPosition(100, 50);
+    auto inner = h.runtime().newRect(box.get(), 20, 10, {200, 100, 50});
+    inner->setName("Inner");
+    inner->setPosition(10, 0);
+    inner->setOpacity(0.5);
+    auto label = h.runtime().newText(box.get(), "< Back", {"KeepCalm-Medium", 14, 0});
+    label->setName("Label");
+    label->setAnchor(0, 0.5);
+
+    Json objects = h.dump();
+    std::vector<std::string> names;
+    for (const auto& o : objects) names.push_back(o["name"]);
+    auto at = [&](const std::string& n) {
+        return std::find(names.begin(), names.end(), n) - names.begin();
+    };
+    EXPECT_LT(at("menu2"), at("PlayB"));
+    EXPECT_LT(at("PlayB"), at("Box"));  // the stage's own objects above the scene
+    EXPECT_LT(at("Box"), at("Inner"));
+    EXPECT_LT(at("Inner"), at("Label"));
+    EXPECT_EQ(at("scenes"), static_cast<long>(names.size()));  // the scene layer is not listed
+
+    Json in = objects[at("Inner")];
+    EXPECT_EQ(in["kind"], "rect");
+    EXPECT_EQ(in["parent"], "Box");
+    EXPECT_EQ(in["x"], 110);
+    EXPECT_EQ(in["y"], 50);
+    EXPECT_EQ(in["width"], 20);
+    EXPECT_EQ(in["height"], 10);
+    EXPECT_EQ(in["opacity"], 0.5);
+    EXPECT_EQ(in["rotation"], 0);
+    EXPECT_EQ(in["xScale"], 1);
+    EXPECT_EQ(in["yScale"], 1);
+    EXPECT_EQ(in["tint"], (Json{200, 100, 50}));
+
+    Json l = objects[at("Label")];
+    EXPECT_EQ(l["kind"], "text");
+    EXPECT_EQ(l["text"], "< Back");
+    EXPECT_EQ(l["font"], "KeepCalm-Medium");
+    EXPECT_EQ(l["fontSize"], 14);
+    // Placed from its left edge: the centre lies half its own width to the right.
+    EXPECT_NEAR(l["x"].get<double>(), 100 + l["width"].get<double>() / 2, 1e-6);
+    EXPECT_EQ(h.object("menu2")["parent"], "stage");
+}
+
+TEST(Driver, QuitSendsTheExitAndEndsTheScript) {
+    Harness h(noLevels());
+    auto evs = h.run("quit\nstate\nsystem applicationSuspend");
+    EXPECT_EQ(Harness::only(evs, "save").size(), 4u);
+    EXPECT_TRUE(Harness::only(evs, "state").empty());
+    EXPECT_EQ(evs.size(), 4u);
+}

@@ -1,0 +1,106 @@
+// The shipped level records: every file loads without a fault, and the facts fixed for the given
+// levels (which tiles are right in which slot) hold in their data.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "level/level_catalog.hpp"
+
+namespace {
+
+const std::string kLevels = GALDREN_SOURCE_DIR "/levels";
+
+std::string told(const std::vector<level::RecordError>& errors) {
+    std::string s;
+    for (const auto& e : errors) s += "\n  " + e.message();
+    return s;
+}
+
+level::Catalog shippedLevels() {
+    std::vector<level::RecordError> errors;
+    level::Catalog catalog = level::Catalog::load(kLevels, errors);
+    EXPECT_TRUE(errors.empty()) << told(errors);
+    return catalog;
+}
+
+TEST(LevelContent, EveryShippedRecordLoadsWithoutAFault) {
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kLevels)) {
+        files += entry.path().extension() == ".json";
+    }
+    level::Catalog catalog = shippedLevels();
+    EXPECT_EQ(catalog.size(), files);
+    for (const auto& r : catalog.records()) {
+        EXPECT_EQ(r.VideoAlert, r.LevelNum == 1
+                                    ? "Please check your connection to watch the video"
+                                    : "Please check your connection to watch the video 1")
+            << r.sceneName();
+    }
+}
+
+// The tiles right in each slot, slot 1 first; every other tile is wrong in that slot. For the
+// key-table levels these are the true cells of the table. Levels 13, 15, 124, 139, 157, 160, 163,
+// 106 and 116 leave the tile numbers to our content; their rows pin the numbers chosen.
+struct RightTiles {
+    int level;
+    std::vector<std::set<int>> bySlot;
+};
+
+const std::vector<RightTiles> kRightTiles = {
+    {1, {{4}, {14}, {5}, {6}, {10}, {13}}},
+    {11, {{3}, {8}, {4}, {7}, {6}, {12}}},
+    {14, {{4}, {7, 9}, {5}, {3}, {7, 9}, {2}}},
+    {16, {{5}, {9}, {4, 10}, {4, 10}, {8}, {6}}},
+    {155, {{7}, {12}, {8, 11}, {8, 11}, {10}, {13}}},
+    {166, {{1}, {8}, {2, 11}, {2, 11}, {5}, {3}}},
+    {168, {{5}, {3, 14}, {4}, {3, 14}, {8}, {1}}},
+    {138, {{8}, {14}, {11}}},
+    {119, {{8}, {10}, {9}, {6}}},
+    {126, {{4}, {12}, {5}, {7}}},
+    {140, {{8}, {6, 11}, {9}, {6, 11}}},
+    {141, {{7}, {8, 14}, {8, 14}, {11}}},
+    {150, {{8}, {6}, {7}, {12}}},
+    {151, {{5}, {7}, {6}, {4}}},
+    {12, {{9}, {11}, {4}, {1}, {8}}},
+    {104, {{10}, {9}, {11}, {13}, {8}}},
+    {133, {{7}, {5}, {4}, {8, 13}, {8, 13}}},
+    {137, {{8}, {3, 12}, {5}, {3, 12}, {2}}},
+    {149, {{9, 13}, {11}, {8}, {10}, {9, 13}}},
+    {158, {{4, 8}, {6}, {4, 8}, {3}, {5}}},
+    {159, {{11}, {9, 12}, {13}, {8}, {9, 12}}},
+    {161, {{8}, {9}, {11}, {6}, {7}}},
+    {165, {{3}, {1, 6}, {7}, {5}, {4}}},
+    {10, {{2}, {8}, {3, 5}, {10}, {13}, {6}, {3, 5}}},
+    {13, {{11}, {4, 9}, {14}, {2}, {7}, {4, 9}, {12}}},
+    {15, {{5, 10}, {13}, {1}, {8}, {3}, {12}, {5, 10}}},
+    {124, {{7}, {12}, {2}, {9}, {4}, {14}, {10}}},
+    {139, {{3}, {13}, {6}, {9}, {1}, {11}, {5}}},
+    {157, {{8}, {3}, {12}, {6}, {14}, {1}, {10}}},
+    {160, {{4}, {13}, {1, 10}, {1, 10}, {7}, {12}, {2}}},
+    {163, {{12}, {2}, {9}, {5}, {14}, {3, 8}, {3, 8}}},
+    {106, {{4, 11}, {7, 13}, {2}, {4, 11}, {9}, {7, 13}, {1, 14}, {1, 14}}},
+    {116, {{6}, {11}, {3}, {8, 13}, {1}, {10}, {5}, {8, 13}}},
+};
+
+TEST(LevelContent, TheRightTilesOfEachGivenLevelHold) {
+    level::Catalog catalog = shippedLevels();
+    for (const auto& row : kRightTiles) {
+        SCOPED_TRACE("level " + std::to_string(row.level));
+        const level::LevelRecord* r = catalog.find(row.level);
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(static_cast<size_t>(r->N()), row.bySlot.size());
+        for (int k = 1; k <= r->N(); ++k) {
+            std::set<int> right;
+            for (int t = 1; t <= 14; ++t) {
+                if (r->right(t, k)) right.insert(t);
+            }
+            EXPECT_EQ(right, row.bySlot[k - 1]) << "slot " << k;
+        }
+    }
+}
+
+}  // namespace

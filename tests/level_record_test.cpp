@@ -1,0 +1,567 @@
+// Reading and checking level records: each broken record is refused with its file, field and
+// rule; good records load with what their template fixes filled in; the answer key follows the
+// letter rule in both forms.
+
+#include "level/level_record.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "level/level_catalog.hpp"
+#include "level/level_templates.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using level::Catalog;
+using level::Form;
+using level::LevelRecord;
+using level::RecordError;
+
+// A folder of record files of its own, removed afterwards.
+class TempLevels {
+  public:
+    TempLevels() {
+        static int made = 0;
+        path_ = fs::temp_directory_path() /
+                ("galdren-records-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
+        fs::create_directories(path_);
+    }
+    ~TempLevels() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(path_ / name, std::ios::binary) << text;
+    }
+    Catalog load(std::vector<RecordError>& errors) const {
+        return Catalog::load(path_.string(), errors);
+    }
+
+  private:
+    fs::path path_;
+};
+
+Json letters(const std::string& s) {
+    Json a = Json::array();
+    for (char c : s) a.push_back(std::string(1, c));
+    return a;
+}
+
+// The key table the letter rule gives, written out as a record file holds it.
+Json keyTable(const std::string& pool, const std::string& answer, int columns) {
+    Json rows = Json::array();
+    for (char tile : pool) {
+        Json row = Json::array();
+        for (int k = 0; k < columns; ++k) {
+            row.push_back(k < static_cast<int>(answer.size()) && tile == answer[k]);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A six-letter level: E on tiles 7 and 9 (slots 2 and 5), T on tiles 2 and 11 (a spare copy for
+// slot 6), the rest on one tile each.
+const std::string kPool = "YTMHLAEDEFTIRO";
+const std::string kAnswer = "HELMET";
+
+Json goodInline() {
+    return {{"LevelNum", 14},
+            {"form", "InlineKey"},
+            {"template", "Tmpl6"},
+            {"Letters", letters(kPool)},
+            {"Answers", letters(kAnswer)},
+            {"QuestWord", "Emberhold smiths forge this iron\ncap to guard a soldier's head."},
+            {"SlotX", {0.25, 0.35, 0.45, 0.55, 0.65, 0.75}},
+            {"BoxSize", 25},
+            {"HintOrder", {2, 5, 3, 4, 1, 6}},
+            {"NextScene", "game15"},
+            {"NextLevel", 15}};
+}
+
+Json goodKeyTable() {
+    Json j = goodInline();
+    j["form"] = "KeyTable";
+    j["ButtonSizeX"] = 26;
+    j["ButtonSizeY"] = 26;
+    j["ButtonFont"] = 16;
+    j["AnswerKey"] = keyTable(kPool, kAnswer, 11);
+    return j;
+}
+
+// Loads one record file alone in its folder.
+Catalog loadOne(const std::string& file, const std::string& text,
+                std::vector<RecordError>& errors) {
+    TempLevels dir;
+    dir.write(file, text);
+    return dir.load(errors);
+}
+
+std::string told(const std::vector<RecordError>& errors) {
+    std::string s;
+    for (const auto& e : errors) s += "\n  " + e.message();
+    return s;
+}
+
+struct Broken {
+    Broken(const char* what, std::function<void(Json&)> change, std::string field,
+           std::string ruleHas, Form start = Form::InlineKey, std::string raw = {},
+           std::string file = {})
+        : what(what),
+          change(std::move(change)),
+          field(std::move(field)),
+          ruleHas(std::move(ruleHas)),
+          start(start),
+          raw(std::move(raw)),
+          file(std::move(file)) {}
+    const char* what;
+    std::function<void(Json&)> change;  // applied to the good record of the form `start`
+    std::string field;
+    std::string ruleHas;
+    Form start;
+    std::string raw;   // when set, the whole file text instead of a changed record
+    std::string file;  // when set, the file's name instead of game14.json
+};
+
+TEST(LevelRecord, EachBrokenRecordIsRefusedWithItsFieldAndRule) {
+    auto none = [](Json&) {};
+    // Nine slots on one row, a template with two hint orders.
+    auto nineFlat = [](Json& j) {
+        j["template"] = "Tmpl9Flat";
+        j["Letters"] = letters("ABCDEFGHIJKLMN");
+        j["Answers"] = letters("ABCDEFGHI");
+        j.erase("SlotX");
+        j.erase("HintOrder");
+    };
+    const std::vector<Broken> cases = {
+        {"text that is not JSON", none, "-", "not valid JSON", Form::InlineKey,
+         R"({"LevelNum": 14,)"},
+        {"JSON that is not an object", none, "-", "one JSON object", Form::InlineKey, "[1, 2]"},
+        {"a field given twice", none, "NextLevel", "given twice", Form::InlineKey,
+         goodInline().dump().insert(1, R"("NextLevel": 99, )")},
+        {"an unknown field", [](Json& j) { j["Colour"] = "red"; }, "Colour",
+         "not a field of a level record"},
+        {"a missing field", [](Json& j) { j.erase("QuestWord"); }, "QuestWord", "is missing"},
+        {"a level number as text", [](Json& j) { j["LevelNum"] = "14"; }, "LevelNum",
+         "whole number"},
+        {"level number 0", [](Json& j) { j["LevelNum"] = 0; }, "LevelNum", "of 1 or more",
+         Form::InlineKey, "", "game0.json"},
+        {"a file named after another level", none, "LevelNum", "must be named game14.json",
+         Form::InlineKey, "", "game15.json"},
+        {"13 letters in the pool", [](Json& j) { j["Letters"] = letters("YTMHLAEDEFTIR"); },
+         "Letters", "exactly 14"},
+        {"a lower-case tile", [](Json& j) { j["Letters"][3] = "h"; }, "Letters[3]",
+         "one upper-case letter"},
+        {"two letters on one tile", [](Json& j) { j["Letters"][3] = "HH"; }, "Letters[3]",
+         "one upper-case letter"},
+        {"a tile that is not text", [](Json& j) { j["Letters"][0] = 7; }, "Letters[0]",
+         "one upper-case letter"},
+        {"a two-letter answer", [](Json& j) { j["Answers"] = letters("HE"); }, "Answers",
+         "3 to 13 letters"},
+        {"a fourteen-letter answer", [](Json& j) { j["Answers"] = letters("HELMETHELMETHE"); },
+         "Answers", "3 to 13 letters"},
+        {"a slot letter that is not A to Z", [](Json& j) { j["Answers"][1] = "\u00c9"; },
+         "Answers[1]", "one upper-case letter"},
+        {"an answer longer than its template's", [](Json& j) { j["template"] = "Tmpl5"; },
+         "Answers", "the template Tmpl5 takes 5"},
+        {"an answer letter on too few tiles", [](Json& j) { j["Letters"][8] = "Q"; }, "Letters",
+         "uses 'E' 2 times but it stands on 1 tile"},
+        {"an answer letter on no tile", [](Json& j) { j["Letters"][3] = "Q"; }, "Letters",
+         "uses 'H' once but it stands on 0 tiles"},
+        {"a question of one line", [](Json& j) { j["QuestWord"] = "What caps a head?"; },
+         "QuestWord", "has 1 line; a question has 2 to 6"},
+        {"a question of seven lines", [](Json& j) { j["QuestWord"] = "a\nb\nc\nd\ne\nf\ng"; },
+         "QuestWord", "has 7 lines"},
+        {"a question line of 37 characters",
+         [](Json& j) { j["QuestWord"] = "Short line\n" + std::string(37, 'x'); }, "QuestWord",
+         "line 2 has 37 characters; a line has at most 36"},
+        {"a hint order that repeats a slot", [](Json& j) { j["HintOrder"] = {2, 5, 3, 4, 1, 1}; },
+         "HintOrder", "every slot from 1 to 6 once"},
+        {"a hint order too short",
+         [](Json& j) {
+             j["HintOrder"] = {2, 5, 3, 4, 1};
+         },
+         "HintOrder", "every slot from 1 to 6 once"},
+        {"a hint order that is not the template's",
+         [](Json& j) { j["HintOrder"] = {1, 2, 3, 4, 5, 6}; }, "HintOrder",
+         "not an order of the template Tmpl6"},
+        {"a slot number that is not a number", [](Json& j) { j["HintOrder"][0] = "2"; },
+         "HintOrder[0]", "slot number"},
+        {"a slot row of five",
+         [](Json& j) {
+             j["SlotX"] = {0.3, 0.4, 0.5, 0.6, 0.7};
+         },
+         "SlotX", "has 5 positions; the answer has 6 slots"},
+        {"a slot row out of order", [](Json& j) { j["SlotX"][2] = 0.3; }, "SlotX[2]",
+         "left to right"},
+        {"a slot off the screen", [](Json& j) { j["SlotX"][5] = 1.2; }, "SlotX[5]",
+         "above 0 and below 1"},
+        {"a slot row that is not the template's", [](Json& j) { j["SlotX"][5] = 0.8; }, "SlotX",
+         "not a row of the template Tmpl6"},
+        {"no slot row where the template has two", [](Json& j) { j.erase("SlotX"); }, "SlotX",
+         "several rows"},
+        {"no hint order where the template has two", nineFlat, "HintOrder", "several hint orders"},
+        {"a box size the template does not use", [](Json& j) { j["BoxSize"] = 20; }, "BoxSize",
+         "must be 25"},
+        {"a placed-letter size of the other form", [](Json& j) { j["ButtonSizeX"] = 26; },
+         "ButtonSizeX", "must be 25, the size of the first form of Tmpl6"},
+        {"a next scene that is no scene", [](Json& j) { j["NextScene"] = "level15"; }, "NextScene",
+         "\"game\" followed by a level number"},
+        {"a next scene with a leading zero", [](Json& j) { j["NextScene"] = "game015"; },
+         "NextScene", "\"game\" followed by a level number"},
+        {"a next level that is not whole", [](Json& j) { j["NextLevel"] = 15.5; }, "NextLevel",
+         "whole number"},
+        {"an unknown template", [](Json& j) { j["template"] = "Tmpl14"; }, "template",
+         "\"Tmpl14\" is not a template"},
+        {"an unknown form", [](Json& j) { j["form"] = "Inline"; }, "form",
+         "\"InlineKey\" or \"KeyTable\""},
+        {"a video alert that is not text", [](Json& j) { j["VideoAlert"] = 1; }, "VideoAlert",
+         "text"},
+        {"a key table on the first form", [](Json& j) { j["form"] = "InlineKey"; }, "AnswerKey",
+         "key-table form only", Form::KeyTable},
+        {"a key-table record without its table", [](Json& j) { j.erase("AnswerKey"); }, "AnswerKey",
+         "is missing", Form::KeyTable},
+        {"a key table on a template without one",
+         [](Json& j) {
+             j["template"] = "Tmpl8";
+             j["Answers"] = letters("HELMETED");
+             j["Letters"] = letters("HELMETEDABCFGI");
+             j["SlotX"] = {0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.75, 0.85};
+             j.erase("HintOrder");
+             j["AnswerKey"] = keyTable("HELMETEDABCFGI", "HELMETED", 11);
+         },
+         "form", "the template Tmpl8 has no key-table form", Form::KeyTable},
+        {"a key-table letter size off the template's", [](Json& j) { j["ButtonFont"] = 12; },
+         "ButtonFont", "must be 16, the size of the key-table form of Tmpl6", Form::KeyTable},
+        {"a key table of 13 rows", [](Json& j) { j["AnswerKey"].erase(13); }, "AnswerKey",
+         "14 rows", Form::KeyTable},
+        {"a key row of six columns",
+         [](Json& j) { j["AnswerKey"][3] = {true, false, false, false, false, false}; },
+         "AnswerKey[3]", "has 6 cells; a key table of Tmpl6 has 11", Form::KeyTable},
+        {"a key cell that is not a boolean", [](Json& j) { j["AnswerKey"][2][5] = 0; },
+         "AnswerKey[2][5]", "true or false", Form::KeyTable},
+        {"a true cell past the answer", [](Json& j) { j["AnswerKey"][6][8] = true; },
+         "AnswerKey[6][8]", "must be false: slot 9 lies past the answer's 6 letters",
+         Form::KeyTable},
+        {"a decoy marked right", [](Json& j) { j["AnswerKey"][0][0] = true; }, "AnswerKey[0][0]",
+         "must be false: tile 1 carries 'Y' and slot 1 holds 'H'", Form::KeyTable},
+        {"one of two like tiles marked wrong", [](Json& j) { j["AnswerKey"][8][1] = false; },
+         "AnswerKey[8][1]", "must be true: tile 9 carries 'E' and slot 2 holds 'E'",
+         Form::KeyTable},
+        {"the twelve-letter key table with eleven columns",
+         [](Json& j) {
+             j["template"] = "Tmpl12";
+             j["Letters"] = letters("ABCDEFGHIJKLMN");
+             j["Answers"] = letters("ABCDEFGHIJKL");
+             j["SlotX"] = {0.08, 0.15, 0.22, 0.29, 0.36, 0.43, 0.57, 0.64, 0.71, 0.78, 0.85, 0.92};
+             j.erase("HintOrder");
+             j.erase("BoxSize");
+             for (const char* f : {"ButtonSizeX", "ButtonSizeY", "ButtonFont"}) j.erase(f);
+             j["AnswerKey"] = keyTable("ABCDEFGHIJKLMN", "ABCDEFGHIJKL", 11);
+         },
+         "AnswerKey[0]", "has 11 cells; a key table of Tmpl12 has 12", Form::KeyTable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = c.raw;
+        if (text.empty()) {
+            Json j = c.start == Form::KeyTable ? goodKeyTable() : goodInline();
+            c.change(j);
+            text = j.dump(2);
+        }
+        const std::string file = c.file.empty() ? "game14.json" : c.file;
+        std::vector<RecordError> errors;
+        Catalog catalog = loadOne(file, text, errors);
+        EXPECT_EQ(catalog.size(), 0u);
+        bool found = false;
+        for (const auto& e : errors) {
+            found |=
+                e.file == file && e.field == c.field && e.rule.find(c.ruleHas) != std::string::npos;
+        }
+        EXPECT_TRUE(found) << "wanted " << file << ": " << c.field << ": ..." << c.ruleHas
+                           << "...; got" << told(errors);
+    }
+}
+
+TEST(LevelRecord, EveryFaultOfEveryFileIsToldAndOnlyGoodRecordsLoad) {
+    TempLevels dir;
+    dir.write("game14.json", goodInline().dump());
+    Json twoFaults = goodInline();
+    twoFaults["LevelNum"] = 15;
+    twoFaults["Letters"][0] = "y";
+    twoFaults["NextScene"] = "menu";
+    dir.write("game15.json", twoFaults.dump());
+    dir.write("game16.json", "{");
+    dir.write("notes.txt", "not a record");  // only .json files are records
+
+    std::vector<RecordError> errors;
+    Catalog catalog = dir.load(errors);
+
+    ASSERT_EQ(catalog.size(), 1u);
+    EXPECT_NE(catalog.find(14), nullptr);
+    std::set<std::string> got;
+    for (const auto& e : errors) got.insert(e.file + ": " + e.field);
+    EXPECT_EQ(got, (std::set<std::string>{"game15.json: Letters[0]", "game15.json: NextScene",
+                                          "game16.json: -"}))
+        << told(errors);
+}
+
+TEST(LevelRecord, AMissingOrEmptyFolderIsAFault) {
+    std::vector<RecordError> errors;
+    Catalog::load("/nonexistent/levels", errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rule, "the levels folder is missing");
+
+    TempLevels empty;
+    errors.clear();
+    empty.load(errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rule, "holds no level records");
+}
+
+TEST(LevelRecord, AFirstFormRecordTakesWhatItLeavesOutFromItsTemplate) {
+    Json j = goodInline();
+    j.erase("BoxSize");
+    j.erase("HintOrder");
+    std::vector<RecordError> errors;
+    Catalog catalog = loadOne("game14.json", j.dump(), errors);
+    ASSERT_TRUE(errors.empty()) << told(errors);
+    const LevelRecord& r = catalog.records().at(0);
+
+    EXPECT_EQ(r.LevelNum, 14);
+    EXPECT_EQ(r.form, Form::InlineKey);
+    ASSERT_NE(r.tmpl, nullptr);
+    EXPECT_EQ(r.tmpl->name, "Tmpl6");
+    EXPECT_EQ(std::string(r.Letters.begin(), r.Letters.end()), kPool);
+    EXPECT_EQ(r.Answers, kAnswer);
+    EXPECT_EQ(r.N(), 6);
+    EXPECT_EQ(r.BoxSize, 25);
+    EXPECT_EQ(r.HintOrder, (std::vector<int>{2, 5, 3, 4, 1, 6}));
+    EXPECT_EQ(r.SlotX, (std::vector<double>{0.25, 0.35, 0.45, 0.55, 0.65, 0.75}));
+    EXPECT_EQ(r.ButtonSizeX, 25);
+    EXPECT_EQ(r.ButtonSizeY, 25);
+    EXPECT_EQ(r.ButtonFont, 16);
+    EXPECT_EQ(r.NextScene, "game15");
+    EXPECT_EQ(r.NextLevel, 15);
+    EXPECT_EQ(r.VideoAlert, "Please check your connection to watch the video 1");
+    EXPECT_EQ(r.AnswerKey.size(), 14u);
+}
+
+TEST(LevelRecord, AKeyTableRecordTakesTheKeyTableSizeOfItsTemplate) {
+    Json j = goodKeyTable();
+    for (const char* f : {"ButtonSizeX", "ButtonSizeY", "ButtonFont", "BoxSize", "HintOrder"}) {
+        j.erase(f);
+    }
+    j["VideoAlert"] = "Please check your connection to watch the video";
+    std::vector<RecordError> errors;
+    Catalog catalog = loadOne("game14.json", j.dump(), errors);
+    ASSERT_TRUE(errors.empty()) << told(errors);
+    const LevelRecord& r = catalog.records().at(0);
+
+    EXPECT_EQ(r.form, Form::KeyTable);
+    EXPECT_EQ(r.BoxSize, 25);
+    EXPECT_EQ(r.ButtonSizeX, 26);
+    EXPECT_EQ(r.ButtonSizeY, 26);
+    EXPECT_EQ(r.ButtonFont, 16);
+    EXPECT_EQ(r.HintOrder, (std::vector<int>{2, 5, 3, 4, 1, 6}));
+    EXPECT_EQ(r.VideoAlert, "Please check your connection to watch the video");
+    ASSERT_EQ(r.AnswerKey.size(), 14u);
+    EXPECT_EQ(r.AnswerKey[0].size(), 11u);
+}
+
+TEST(LevelRecord, ARowOrOrderTheTemplateHasOnlyOneOfMayBeLeftOut) {
+    Json j = goodInline();
+    j["LevelNum"] = 138;
+    j["template"] = "Tmpl3";
+    j["Answers"] = letters("OWL");
+    j["Letters"] = letters("KVYRCHMOTNLDEW");
+    j.erase("SlotX");
+    j.erase("HintOrder");
+    std::vector<RecordError> errors;
+    Catalog catalog = loadOne("game138.json", j.dump(), errors);
+    ASSERT_TRUE(errors.empty()) << told(errors);
+    const LevelRecord& r = catalog.records().at(0);
+    EXPECT_EQ(r.SlotX, (std::vector<double>{0.4, 0.5, 0.6}));
+    EXPECT_EQ(r.HintOrder, (std::vector<int>{3, 2, 1}));
+}
+
+TEST(LevelRecord, AQuestionLineCountsCharactersNotBytes) {
+    Json j = goodInline();
+    // 36 characters, 38 bytes: two of them are written in two bytes each.
+    j["QuestWord"] = "Which \u00e9lan of the Ossen sm\u00edths makes\nthis cap?";
+    std::vector<RecordError> errors;
+    loadOne("game14.json", j.dump(), errors);
+    EXPECT_TRUE(errors.empty()) << told(errors);
+}
+
+// Tiles right at each slot of the fixture: E on tiles 7 and 9 stands at slots 2 and 5; T on tiles
+// 2 and 11 (one a spare copy) at slot 6.
+const std::vector<std::set<int>> kRightBySlot = {{4}, {7, 9}, {5}, {3}, {7, 9}, {2, 11}};
+
+TEST(LevelRecord, RightFollowsTheLetterRuleInBothForms) {
+    for (Form form : {Form::InlineKey, Form::KeyTable}) {
+        SCOPED_TRACE(form == Form::InlineKey ? "InlineKey" : "KeyTable");
+        Json j = form == Form::InlineKey ? goodInline() : goodKeyTable();
+        std::vector<RecordError> errors;
+        Catalog catalog = loadOne("game14.json", j.dump(), errors);
+        ASSERT_TRUE(errors.empty()) << told(errors);
+        const LevelRecord& r = catalog.records().at(0);
+        for (int k = 1; k <= 6; ++k) {
+            for (int t = 1; t <= 14; ++t) {
+                EXPECT_EQ(r.right(t, k), kRightBySlot[k - 1].count(t) == 1)
+                    << "tile " << t << ", slot " << k;
+            }
+        }
+        const std::initializer_list<std::pair<int, int>> outside = {
+            {0, 1}, {15, 1}, {4, 0}, {2, 7}, {-1, -1}};
+        for (auto [t, k] : outside) {
+            EXPECT_FALSE(r.right(t, k)) << "tile " << t << ", slot " << k;
+        }
+    }
+}
+
+TEST(LevelRecord, RightNeverReadsAKeyCellPastTheAnswer) {
+    LevelRecord r;
+    r.Answers = "ABC";
+    r.AnswerKey.assign(14, std::vector<bool>(11, true));
+    EXPECT_TRUE(r.right(1, 3));
+    EXPECT_FALSE(r.right(1, 4));
+    EXPECT_FALSE(r.right(14, 11));
+
+    r.AnswerKey.assign(2, std::vector<bool>(1, true));  // a short table reads as wrong, not past it
+    EXPECT_FALSE(r.right(1, 2));
+    EXPECT_FALSE(r.right(3, 1));
+}
+
+TEST(LevelTemplates, EveryRowAndOrderFitsItsTemplate) {
+    std::set<std::string> names;
+    for (const auto& t : level::allTemplates()) {
+        SCOPED_TRACE(t.name);
+        EXPECT_TRUE(names.insert(t.name).second) << "two templates of one name";
+        EXPECT_EQ(level::findTemplate(t.name), &t);
+        EXPECT_GE(t.N, 3);
+        EXPECT_LE(t.N, 13);
+        EXPECT_TRUE(t.keyColumns == 0 || t.keyColumns >= t.N);
+        ASSERT_FALSE(t.slotRows.empty());
+        for (const auto& row : t.slotRows) {
+            ASSERT_EQ(static_cast<int>(row.size()), t.N);
+            for (size_t i = 0; i < row.size(); ++i) {
+                EXPECT_GT(row[i], 0);
+                EXPECT_LT(row[i], 1);
+                if (i > 0) {
+                    EXPECT_GT(row[i], row[i - 1]);
+                }
+            }
+        }
+        ASSERT_FALSE(t.hintOrders.empty());
+        for (auto order : t.hintOrders) {
+            std::sort(order.begin(), order.end());
+            for (int i = 0; i < t.N; ++i) EXPECT_EQ(order.at(i), i + 1);
+        }
+    }
+    EXPECT_EQ(level::findTemplate("Tmpl14"), nullptr);
+}
+
+bool hasRow(const std::string& name, const std::vector<double>& row) {
+    const auto* t = level::findTemplate(name);
+    if (!t) return false;
+    for (const auto& r : t->slotRows) {
+        bool same = r.size() == row.size();
+        for (size_t i = 0; same && i < r.size(); ++i) same = std::abs(r[i] - row[i]) < 1e-9;
+        if (same) return true;
+    }
+    return false;
+}
+
+// The slot rows the given levels stand on, whether or not their records are written yet.
+TEST(LevelTemplates, TheRowsOfTheGivenLevelsBelongToTheirTemplates) {
+    const std::vector<std::pair<const char*, std::vector<double>>> rows = {
+        {"Tmpl3", {0.4, 0.5, 0.6}},
+        {"Tmpl4", {0.35, 0.45, 0.55, 0.65}},
+        {"Tmpl5", {0.3, 0.4, 0.5, 0.6, 0.7}},
+        {"Tmpl6", {0.25, 0.35, 0.45, 0.55, 0.65, 0.75}},
+        {"Tmpl6", {0.2, 0.3, 0.4, 0.6, 0.7, 0.8}},
+        {"Tmpl7", {0.18, 0.28, 0.38, 0.48, 0.58, 0.68, 0.78}},
+        {"Tmpl7", {0.15, 0.25, 0.35, 0.55, 0.65, 0.75, 0.85}},
+        {"Tmpl8", {0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.75, 0.85}},
+        {"Tmpl9Gap", {0.14, 0.22, 0.3, 0.38, 0.46, 0.62, 0.7, 0.78, 0.86}},
+        {"Tmpl9Gap", {0.14, 0.22, 0.3, 0.46, 0.54, 0.62, 0.7, 0.78, 0.86}},
+        {"Tmpl9Gap", {0.14, 0.22, 0.3, 0.38, 0.54, 0.62, 0.7, 0.78, 0.86}},
+        {"Tmpl9Flat", {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9}},
+        {"Tmpl10", {0.1, 0.18, 0.26, 0.34, 0.42, 0.58, 0.66, 0.74, 0.82, 0.9}},
+        {"Tmpl10", {0.1, 0.18, 0.26, 0.34, 0.5, 0.58, 0.66, 0.74, 0.82, 0.9}},
+        {"Tmpl10", {0.1, 0.18, 0.26, 0.34, 0.42, 0.5, 0.66, 0.74, 0.82, 0.9}},
+        {"Tmpl10", {0.1, 0.18, 0.26, 0.34, 0.42, 0.5, 0.58, 0.74, 0.82, 0.9}},
+        {"Tmpl10", {0.13, 0.21, 0.29, 0.37, 0.45, 0.53, 0.61, 0.69, 0.77, 0.85}},
+        {"Tmpl11", {0.06, 0.14, 0.22, 0.3, 0.38, 0.46, 0.62, 0.7, 0.78, 0.86, 0.94}},
+        {"Tmpl11", {0.06, 0.14, 0.22, 0.3, 0.38, 0.54, 0.62, 0.7, 0.78, 0.86, 0.94}},
+        {"Tmpl12", {0.08, 0.15, 0.22, 0.29, 0.36, 0.43, 0.57, 0.64, 0.71, 0.78, 0.85, 0.92}},
+        {"Tmpl12", {0.08, 0.15, 0.22, 0.29, 0.36, 0.43, 0.5, 0.57, 0.71, 0.78, 0.85, 0.92}},
+        {"Tmpl12", {0.08, 0.15, 0.22, 0.29, 0.36, 0.43, 0.5, 0.64, 0.71, 0.78, 0.85, 0.92}},
+        {"Tmpl13", {0.06, 0.13, 0.2, 0.27, 0.34, 0.41, 0.48, 0.55, 0.66, 0.73, 0.8, 0.87, 0.94}},
+    };
+    for (const auto& [name, row] : rows) {
+        EXPECT_TRUE(hasRow(name, row)) << name << " lacks a row starting " << row[0];
+    }
+    // A row with its gap one place off is no row of the template.
+    EXPECT_FALSE(hasRow("Tmpl6", {0.2, 0.3, 0.5, 0.6, 0.7, 0.8}));
+    EXPECT_FALSE(hasRow(
+        "Tmpl13", {0.06, 0.13, 0.2, 0.27, 0.34, 0.41, 0.48, 0.59, 0.66, 0.73, 0.8, 0.87, 0.94}));
+}
+
+// What differs between templates beyond rows and orders, as the game shows it.
+TEST(LevelTemplates, SizesKeyColumnsAndNoticeRuleByTemplate) {
+    struct Row {
+        const char* name;
+        double box, inlineSize, inlineFont, tableSize, tableFont;
+        int keyColumns;
+        bool noticeBelow99;
+        int noticeMaxCount;
+    };
+    const std::vector<Row> rows = {
+        {"Tmpl3", 25, 25, 16, 0, 0, 0, false, 12},
+        {"Tmpl4", 25, 25, 16, 0, 0, 0, false, 12},
+        {"Tmpl5", 25, 25, 16, 26, 16, 11, false, 12},
+        {"Tmpl6", 25, 25, 16, 26, 16, 11, true, 12},
+        {"Tmpl7", 25, 25, 16, 26, 16, 11, false, 12},
+        {"Tmpl8", 25, 25, 16, 0, 0, 0, false, 12},
+        {"Tmpl9Gap", 20, 20, 12, 0, 0, 0, false, 12},
+        {"Tmpl9Flat", 25, 25, 16, 26, 16, 11, false, 12},
+        {"Tmpl10", 20, 20, 12, 20, 12, 11, false, 12},
+        {"Tmpl11", 20, 20, 12, 20, 12, 11, false, 12},
+        {"Tmpl12", 18, 18, 10, 18, 10, 12, false, 12},
+        {"Tmpl13", 18, 18, 10, 0, 0, 0, false, 13},
+    };
+    EXPECT_EQ(level::allTemplates().size(), rows.size());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto* t = level::findTemplate(row.name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->BoxSize, row.box);
+        EXPECT_EQ(t->inlineKeySize.x, row.inlineSize);
+        EXPECT_EQ(t->inlineKeySize.y, row.inlineSize);
+        EXPECT_EQ(t->inlineKeySize.font, row.inlineFont);
+        EXPECT_EQ(t->keyColumns, row.keyColumns);
+        if (t->hasKeyTable()) {
+            EXPECT_EQ(t->keyTableSize.x, row.tableSize);
+            EXPECT_EQ(t->keyTableSize.y, row.tableSize);
+            EXPECT_EQ(t->keyTableSize.font, row.tableFont);
+        }
+        EXPECT_EQ(t->noticeBelow99, row.noticeBelow99);
+        EXPECT_EQ(t->noticeMaxCount, row.noticeMaxCount);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// One engine for every level: each record of the catalog, of any answer length and either form,
+// builds its row where the record says and is won through its right tiles.
+
+#include <set>
+
+#include "level/level_catalog.hpp"
+#include "level/level_screen.hpp"
+#include "level/level_templates.hpp"
+#include "level_screen_support.hpp"
+
+namespace level_screen_test {
+namespace {
+
+// One right tile per slot, each used once, slot 1 first.
+std::vector<int> rightTiles(const level::LevelRecord& r) {
+    std::vector<int> tiles;
+    std::vector<bool> used(15, false);
+    for (int k = 1; k <= r.N(); ++k) {
+        for (int t = 1; t <= 14; ++t) {
+            if (!used[t] && r.right(t, k)) {
+                used[t] = true;
+                tiles.push_back(t);
+                break;
+            }
+        }
+    }
+    return tiles;
+}
+
+TEST(LevelScreenCatalog, EveryRecordBuildsItsRowAndIsWonThroughItsRightTiles) {
+    std::vector<level::RecordError> errors;
+    auto catalog = level::Catalog::load(testing_support::projectDir() + "/levels", errors);
+    ASSERT_TRUE(errors.empty()) << errors.front().message();
+    ASSERT_GT(catalog.size(), 0u);
+    std::set<int> lengths;
+    std::set<level::Form> forms;
+
+    Harness h(phone());
+    for (const auto& r : catalog.records()) {
+        SCOPED_TRACE(r.sceneName());
+        lengths.insert(r.N());
+        forms.insert(r.form);
+        h.run("set over1 0\nset money 0\ngoto " + r.sceneName());
+        for (int k = 1; k <= r.N(); ++k) {
+            Json slot = h.object("slot" + std::to_string(k));
+            ASSERT_FALSE(slot.is_null()) << k;
+            EXPECT_NEAR(slot["x"].get<double>(), r.SlotX[k - 1] * 320, 1e-6) << k;
+            EXPECT_NEAR(slot["y"].get<double>(), 288, 1e-6) << k;
+            EXPECT_EQ(slot["width"], r.BoxSize) << k;
+        }
+        EXPECT_TRUE(h.object("slot" + std::to_string(r.N() + 1)).is_null());
+        EXPECT_EQ(h.object("LvlText")["text"], "Level " + std::to_string(r.LevelNum));
+
+        std::vector<int> tiles = rightTiles(r);
+        ASSERT_EQ(static_cast<int>(tiles.size()), r.N());
+        std::string presses;
+        for (int t : tiles) presses += "press tile" + std::to_string(t) + "\n";
+        auto evs = h.run(presses);
+        Json placed = h.object("letter1");
+        EXPECT_EQ(placed["width"], r.ButtonSizeX);
+        EXPECT_EQ(placed["fontSize"], r.ButtonFont);
+        EXPECT_EQ(sounds(evs).back(), "win.wav");
+        EXPECT_EQ(saved(h, "money"), 10);
+        evs = h.run("wait 2000");
+        // A next scene that no record gives yet is refused, and the game stays on this level.
+        std::vector<std::string> asked = sceneRequests(evs);
+        for (const auto& e : Harness::only(evs, "error")) {
+            if (e["message"].get<std::string>().find('"' + r.NextScene + '"') !=
+                std::string::npos) {
+                asked.push_back(r.NextScene);
+            }
+        }
+        EXPECT_EQ(asked, std::vector<std::string>{r.NextScene});
+        EXPECT_EQ(saved(h, "lvlc"), r.NextLevel);
+        h.run("wait 500");
+    }
+    EXPECT_TRUE(forms.count(level::Form::InlineKey));
+    EXPECT_TRUE(forms.count(level::Form::KeyTable));
+    EXPECT_GT(lengths.size(), 1u);
+}
+
+// A record of every template and form, for lengths no level file covers yet: the answer's
+// letters stand on the last tiles, in reverse, so tile order is not slot order.
+level::LevelRecord madeUp(const level::Template& t, level::Form form, int levelNum) {
+    level::LevelRecord r;
+    r.LevelNum = levelNum;
+    r.form = form;
+    r.templateName = t.name;
+    r.tmpl = &t;
+    r.Answers = std::string("ABCDEFGHIJKLM").substr(0, t.N);
+    const std::string pool = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int i = 0; i < 14; ++i) r.Letters[13 - i] = pool[i];
+    r.QuestWord = "A made-up\nquestion";
+    r.SlotX = t.slotRows.front();
+    r.BoxSize = t.BoxSize;
+    r.HintOrder = t.hintOrders.front();
+    const level::PlacedSize size = form == level::Form::KeyTable ? t.keyTableSize : t.inlineKeySize;
+    r.ButtonSizeX = size.x;
+    r.ButtonSizeY = size.y;
+    r.ButtonFont = size.font;
+    r.AnswerKey = level::LevelRecord::letterKey(r.Letters, r.Answers,
+                                                form == level::Form::KeyTable ? t.keyColumns : t.N);
+    r.NextScene = "menu2";
+    r.NextLevel = levelNum + 1;
+    return r;
+}
+
+TEST(LevelScreenCatalog, EveryTemplateAndFormPlaysThroughOneEngine) {
+    std::vector<level::LevelRecord> records;
+    int num = 800;
+    for (const auto& t : level::allTemplates()) {
+        records.push_back(madeUp(t, level::Form::InlineKey, num++));
+        if (t.keyColumns > 0) records.push_back(madeUp(t, level::Form::KeyTable, num++));
+    }
+    Harness h(phone());
+    auto modules = std::make_shared<level::LevelModules>();
+    for (const auto& r : records) level::registerLevelScene(h.runtime(), h.globals(), r, modules);
+    std::set<int> lengths;
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.templateName + (r.form == level::Form::KeyTable ? " key table" : ""));
+        lengths.insert(r.N());
+        h.run("set hint 1\ngoto " + r.sceneName());
+        EXPECT_EQ(h.object("slot" + std::to_string(r.N()))["width"], r.BoxSize);
+        Json clue = h.object("clue" + std::to_string(r.HintOrder[0]));
+        ASSERT_FALSE(clue.is_null());
+        EXPECT_EQ(clue["text"], std::string(1, r.Answers[r.HintOrder[0] - 1]));
+
+        // A wrong last letter resets the row; then the right tiles win it.
+        std::string presses, wrong;
+        for (int k = 1; k <= r.N(); ++k)
+            presses += "press tile" + std::to_string(14 - (k - 1)) + "\n";
+        wrong = presses.substr(0, presses.rfind("press")) + "press tile1\n";
+        EXPECT_EQ(sounds(h.run(wrong)).back(), "wrong.wav");
+        h.run("wait 500");
+        EXPECT_EQ(sounds(h.run(presses)).back(), "win.wav");
+        EXPECT_EQ(h.object("letter" + std::to_string(r.N()))["width"], r.ButtonSizeX);
+        auto evs = h.run("wait 2000");
+        EXPECT_EQ(sceneRequests(evs), std::vector<std::string>{"menu2"});
+        h.run("wait 500");
+    }
+    EXPECT_EQ(lengths, (std::set<int>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+}
+
+}  // namespace
+}  // namespace level_screen_test

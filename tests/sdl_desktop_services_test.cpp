@@ -1,0 +1,189 @@
+// The other desktop services: the local leaderboard, the system browser, sound without a device
+// and the random numbers.
+#ifdef GALDREN_HAVE_SDL
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "platform/sdl/local_leaderboard.hpp"
+#include "platform/sdl/mixer_audio.hpp"
+#include "platform/sdl/seeded_random.hpp"
+#include "platform/sdl/system_browser.hpp"
+#include "support/harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class TempDir {
+public:
+    TempDir() : path(testing_support::makeTempDir("desk")) {}
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+TEST(LocalLeaderboard, IsWrittenOnlyWhenAScoreIsSetAndKeepsTheBest) {
+    TempDir docs;
+    sdlfront::LocalLeaderboard board(docs.path);
+    EXPECT_FALSE(fs::exists(board.file()));
+    auto stored = [&] { return nlohmann::json::parse(readFile(board.file())); };
+    board.setHighScore("lvid", 3);
+    EXPECT_EQ(stored()["lvid"], 3);
+    board.setHighScore("lvid", 2);
+    EXPECT_EQ(stored()["lvid"], 3);
+    board.setHighScore("lvid", 12);
+    board.setHighScore("other", 1);
+    EXPECT_EQ(stored(), (nlohmann::json{{"lvid", 12}, {"other", 1}}));
+    EXPECT_FALSE(fs::exists(board.file() + ".tmp"));
+}
+
+TEST(LocalLeaderboard, ADamagedFileIsStartedAgain) {
+    TempDir docs;
+    sdlfront::LocalLeaderboard board(docs.path);
+    std::ofstream(board.file()) << "{ not json";
+    testing::internal::CaptureStderr();
+    board.setHighScore("lvid", 4);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("leaderboard.json"), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(readFile(board.file())), (nlohmann::json{{"lvid", 4}}));
+}
+
+// An opener that writes the arguments it got, one a line, into $OPENER_LOG.
+class Opener : public ::testing::Test {
+protected:
+    void SetUp() override {
+        script = dir.path + "/opener";
+        log = dir.path + "/args.txt";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$OPENER_LOG.part\"\n"
+                                 "mv \"$OPENER_LOG.part\" \"$OPENER_LOG\"\n";
+        chmod(script.c_str(), 0755);
+        setenv("OPENER_LOG", log.c_str(), 1);
+    }
+    void TearDown() override { unsetenv("OPENER_LOG"); }
+    std::string waitForLog() {
+        for (int i = 0; i < 250 && !fs::exists(log); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return readFile(log);
+    }
+    TempDir dir;
+    std::string script, log;
+};
+
+TEST_F(Opener, GetsTheAddressAsOneArgumentWithNothingInItInterpreted) {
+    const std::string address = "https://example.org/p?q=1&r=$(touch${IFS}" + dir.path + "/owned);x=`id`|y'\"*";
+    sdlfront::SystemBrowser browser(script);
+    browser.open(address);
+    EXPECT_EQ(waitForLog(), "1\n" + address + "\n");
+    EXPECT_FALSE(fs::exists(dir.path + "/owned"));
+}
+
+TEST_F(Opener, IsNotStartedForAnythingButAWebAddress) {
+    sdlfront::SystemBrowser browser(script);
+    testing::internal::CaptureStderr();
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "--help", "ftp://example.org",
+                                "https://", "https:///path", "https://example.org/a b",
+                                "https://example.org/\nsecond", "example.org"}) {
+        browser.open(refused);
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("only http and https"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fs::exists(log));
+    browser.open("HTTP://example.org/");
+    EXPECT_EQ(waitForLog(), "1\nHTTP://example.org/\n");
+}
+
+TEST_F(Opener, AMissingOpenerIsReportedAndStopsNothing) {
+    sdlfront::SystemBrowser browser(dir.path + "/no-such-opener");
+    testing::internal::CaptureStderr();
+    browser.open("https://example.org/");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot start"), std::string::npos);
+}
+
+// The sound tests change SDL's audio driver for their own run only.
+class DriverOverride {
+public:
+    explicit DriverOverride(const char* driver) {
+        if (const char* old = std::getenv("SDL_AUDIODRIVER")) old_ = old;
+        setenv("SDL_AUDIODRIVER", driver, 1);
+    }
+    ~DriverOverride() {
+        if (old_.empty()) unsetenv("SDL_AUDIODRIVER");
+        else setenv("SDL_AUDIODRIVER", old_.c_str(), 1);
+    }
+
+private:
+    std::string old_;
+};
+
+TEST(MixerAudio, PlaysAndPausesOnTheDummyDriverAndReportsAMissingFileOnce) {
+    DriverOverride dummy("dummy");
+    testing::internal::CaptureStderr();
+    {
+        sdlfront::MixerAudio audio(GALDREN_ASSET_DIR);
+        EXPECT_TRUE(audio.hasDevice());
+        for (const char* f : {"click2.wav", "win.wav", "reset.wav", "wrong.wav", "click.wav", "close.wav",
+                              "coins.wav"}) {
+            audio.load(f);
+            audio.play(f);
+        }
+        audio.pause("win.wav");
+        audio.play("win.wav");
+        audio.play("missing.wav");
+        audio.play("missing.wav");
+        audio.pause("missing.wav");
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    size_t first = err.find("missing.wav");
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find("missing.wav", first + 1), std::string::npos) << err;
+    EXPECT_EQ(err.find("click2.wav"), std::string::npos) << err;
+}
+
+TEST(MixerAudio, WithoutASoundDeviceTheGameGoesOnInSilence) {
+    DriverOverride none("no-such-driver");
+    testing::internal::CaptureStderr();
+    sdlfront::MixerAudio audio(GALDREN_ASSET_DIR);
+    audio.load("win.wav");
+    audio.play("win.wav");
+    audio.pause("win.wav");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(audio.hasDevice());
+    EXPECT_NE(err.find("no sound"), std::string::npos);
+}
+
+TEST(SeededRandom, RepeatsForASeedAndKeepsToTheRangeBothEndsIncluded) {
+    sdlfront::SeededRandom a(7), b(7);
+    std::set<int> seen;
+    for (int i = 0; i < 500; ++i) {
+        int v = a.between(1, 5);
+        EXPECT_EQ(v, b.between(1, 5));
+        seen.insert(v);
+    }
+    EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5}));
+    int swapped = a.between(9, 3);
+    EXPECT_GE(swapped, 3);
+    EXPECT_LE(swapped, 9);
+}
+
+}  // namespace
+
+#endif  // GALDREN_HAVE_SDL

@@ -1,0 +1,101 @@
+// The real program in a real window: started under a virtual X server with the dummy sound
+// driver, left to draw, then stopped with SIGTERM like a session manager would. It must exit
+// cleanly and leave its saved state behind.
+#ifdef GALDREN_HAVE_SDL
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "sdl_process.hpp"
+#include "support/harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The game's own process among the children of the xvfb-run script.
+pid_t gameUnder(pid_t parent) {
+    std::error_code ec;
+    const fs::path binary = fs::canonical(GALDREN_BINARY, ec);
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string stat = readFile(entry.path().string() + "/stat");
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        char state;
+        pid_t ppid = 0;
+        fields >> state >> ppid;
+        if (ppid != parent) continue;
+        if (fs::read_symlink(entry.path() / "exe", ec) == binary) return std::stoi(name);
+    }
+    return -1;
+}
+
+class WindowSmoke : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (scripts/deps installs it)";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string dir = testing_support::makeTempDir("smoke");
+};
+
+TEST_F(WindowSmoke, DrawsThenExitsCleanlyOnSigtermWithTheSavedStateWritten) {
+    const std::string docs = dir + "/docs", log = dir + "/output.txt";
+    sdl_test::Child run({"xvfb-run", "-a", "-s", "-screen 0 800x1000x24", GALDREN_BINARY, "--documents",
+                         docs, "--settings", dir + "/no-settings.json", "--pixels", "640x960", "--verbose"},
+                        {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, log);
+    ASSERT_GT(run.pid(), 0);
+
+    auto until = std::chrono::steady_clock::now() + 30s;
+    while (readFile(log).find("first frame") == std::string::npos && std::chrono::steady_clock::now() < until) {
+        ASSERT_EQ(run.wait(50ms), -1) << "ended before drawing:\n" << readFile(log);
+    }
+    ASSERT_NE(readFile(log).find("first frame"), std::string::npos) << readFile(log);
+    std::this_thread::sleep_for(1s);  // a second of frames
+
+    pid_t game = gameUnder(run.pid());
+    ASSERT_GT(game, 0) << "the game's process was not found under xvfb-run";
+    const auto stopped = fs::file_time_type::clock::now();
+    kill(game, SIGTERM);
+    EXPECT_EQ(run.wait(20s), 0) << readFile(log);
+    for (const char* saved : {"coinsample.txt", "Vad.txt", "hint.txt", "over1.txt"}) {
+        std::error_code ec;
+        auto written = fs::last_write_time(docs + "/" + saved, ec);
+        ASSERT_FALSE(ec) << saved << " was not written";
+        EXPECT_GE(written, stopped - 50ms) << saved << " was not written on the way out";
+    }
+}
+
+}  // namespace
+
+#endif  // GALDREN_HAVE_SDL
