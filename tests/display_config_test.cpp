@@ -1,10 +1,11 @@
 // The content area by device, its letterbox placement, and the image variants by density.
 
+#include "app/display_config.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "app/display_config.hpp"
 #include "support/harness.hpp"
 
 using app::DeviceClass;
@@ -39,7 +40,8 @@ TEST(DisplayConfig, DeviceClassesInOrder) {
         {"", 0, 0, DeviceClass::OtherDevice, 320, 512},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.pw) + "x" + std::to_string(c.ph));
+        SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.pw) + "x" +
+                     std::to_string(c.ph));
         auto d = app::chooseDisplay(c.model, c.pw, c.ph);
         EXPECT_EQ(d.deviceClass, c.cls) << app::deviceClassName(d.deviceClass);
         EXPECT_EQ(d.screen.width, c.w);
@@ -54,15 +56,16 @@ TEST(DisplayConfig, LetterboxScaleAndScreenOrigin) {
         double scale, x0, y0;
     };
     const Case cases[] = {
-        {"Desktop", 640, 1280, 2, 0, -35},                      // 320 x 570, taller screen
-        {"Desktop", 640, 960, 1.875, -10 - 2.0 / 3, 0},          // 320 x 512, wider screen
-        {"iPhone", 640, 960, 2, 0, 0},                          // exact fit
+        {"Desktop", 640, 1280, 2, 0, -35},               // 320 x 570, taller screen
+        {"Desktop", 640, 960, 1.875, -10 - 2.0 / 3, 0},  // 320 x 512, wider screen
+        {"iPhone", 640, 960, 2, 0, 0},                   // exact fit
         {"iPhone", 750, 1334, 750.0 / 320, 0, (568 - 1334 / (750.0 / 320)) / 2},
         {"iPad", 1536, 2048, 1536.0 / 360, 0, 0},
         {"iPad", 1000, 1000, 1000.0 / 480, (360 - 480) / 2.0, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.pw) + "x" + std::to_string(c.ph));
+        SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.pw) + "x" +
+                     std::to_string(c.ph));
         auto s = app::chooseDisplay(c.model, c.pw, c.ph).screen;
         EXPECT_NEAR(s.pixelsPerUnit, c.scale, 1e-9);
         EXPECT_NEAR(s.originX, c.x0, 1e-9);
@@ -77,8 +80,8 @@ TEST(DisplayConfig, LetterboxScaleAndScreenOrigin) {
 
 TEST(DisplayConfig, ImageVariantByPixelsPerUnit) {
     const std::pair<double, const char*> cases[] = {
-        {1, "box.png"},      {1.49, "box.png"},     {1.5, "box@2x.png"},
-        {2.99, "box@2x.png"}, {3, "box@4x.png"},    {4.5, "box@4x.png"},
+        {1, "box.png"},       {1.49, "box.png"}, {1.5, "box@2x.png"},
+        {2.99, "box@2x.png"}, {3, "box@4x.png"}, {4.5, "box@4x.png"},
     };
     for (const auto& [ppu, want] : cases) {
         SCOPED_TRACE(ppu);

@@ -27,8 +27,8 @@ struct Counts {
 };
 
 // A button on the stage that counts its presses and releases.
-std::shared_ptr<engine::Button> countingButton(Harness& h, const std::string& name, double x, double y,
-                                               Counts& counts) {
+std::shared_ptr<engine::Button> countingButton(Harness& h, const std::string& name, double x,
+                                               double y, Counts& counts) {
     engine::ButtonSpec spec;
     spec.normalFile = name + ".png";
     spec.pressedFile = name + "2.png";
@@ -42,21 +42,45 @@ std::shared_ptr<engine::Button> countingButton(Harness& h, const std::string& na
     return b;
 }
 
-std::vector<Json> errorsIn(const std::vector<Json>& evs) { return Harness::only(evs, "error"); }
+std::vector<Json> errorsIn(const std::vector<Json>& evs) {
+    return Harness::only(evs, "error");
+}
 
 }  // namespace
 
 TEST(Driver, ALineItCannotRunGivesOneErrorNamingItAndTheRunGoesOn) {
     Harness h(noLevels());
     const char* lines[] = {
-        "frobnicate 1 2",   "goto",           "goto nowhere",       "press",
-        "press NoSuchThing", "down NoSuchThing", "up NoSuchThing",  "tap",
-        "tap 10",           "tap ten 10",     "tap 10 1e999",       "wait",
-        "wait -1",          "wait soon",      "wait 1e300",         "ad",
-        "ad adEnd",         "ad adEnd maybe", "iap",                "iap purchased",
-        "share sent",       "alert OK",       "system",             "system reboot",
-        "set",              "set money",      "set bogus 1",        "set money {",
-        "set money 1 2",    "set money nope",
+        "frobnicate 1 2",
+        "goto",
+        "goto nowhere",
+        "press",
+        "press NoSuchThing",
+        "down NoSuchThing",
+        "up NoSuchThing",
+        "tap",
+        "tap 10",
+        "tap ten 10",
+        "tap 10 1e999",
+        "wait",
+        "wait -1",
+        "wait soon",
+        "wait 1e300",
+        "ad",
+        "ad adEnd",
+        "ad adEnd maybe",
+        "iap",
+        "iap purchased",
+        "share sent",
+        "alert OK",
+        "system",
+        "system reboot",
+        "set",
+        "set money",
+        "set bogus 1",
+        "set money {",
+        "set money 1 2",
+        "set money nope",
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);
@@ -170,8 +194,8 @@ TEST(Driver, SystemEventsSaveEveryTableButTheStart) {
         auto saves = Harness::only(h.run(std::string("system ") + type), "save");
         std::multiset<std::string> files;
         for (const auto& s : saves) files.insert(s["file"].get<std::string>());
-        EXPECT_EQ(files,
-                  (std::multiset<std::string>{"Vad.txt", "coinsample.txt", "hint.txt", "over1.txt"}));
+        EXPECT_EQ(files, (std::multiset<std::string>{"Vad.txt", "coinsample.txt", "hint.txt",
+                                                     "over1.txt"}));
     }
     // A system event is no quit: the run goes on.
     EXPECT_EQ(h.state()["scene"], "menu2");
@@ -261,7 +285,8 @@ TEST(Driver, StoreAdvertisingAndShareAnswersGoToTheirCallers) {
     EXPECT_EQ(errorsIn(h.run("iap purchased")).size(), 1u);
 
     std::vector<engine::AdEvent> ads;
-    h.runtime().services().ads->init("vungle", "vid", [&](const engine::AdEvent& e) { ads.push_back(e); });
+    h.runtime().services().ads->init("vungle", "vid",
+                                     [&](const engine::AdEvent& e) { ads.push_back(e); });
     h.run("ad adEnd ok\nad adEnd error\nad adStart none");
     ASSERT_EQ(ads.size(), 3u);
     EXPECT_EQ(ads[0].type, "adEnd");

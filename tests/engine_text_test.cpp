@@ -52,7 +52,8 @@ TEST(TextMetrics, WrapsAtTheWidthAndBreaksAtNewlines) {
     // "\n" breaks with or without a wrap width, and an empty line stays a line.
     for (double wrap : {0.0, 300.0}) {
         SCOPED_TRACE(wrap);
-        auto t = engine::Text::make(metrics, "Watch a video and earn\n\n10 coins.", {kFont, 14, wrap});
+        auto t =
+            engine::Text::make(metrics, "Watch a video and earn\n\n10 coins.", {kFont, 14, wrap});
         EXPECT_EQ(joined(t->lines(), "|"), "Watch a video and earn||10 coins.");
         EXPECT_DOUBLE_EQ(t->height(), 3 * t->lineHeight());
     }

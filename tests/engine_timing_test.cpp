@@ -97,7 +97,8 @@ TEST(Timers, FireAtTheirExactDueTimeInDueThenCreationOrder) {
     ASSERT_EQ(fired.size(), 5u);
     e.rt.advance(1);
     const std::vector<std::pair<std::string, double>> want = {
-        {"b40", 40}, {"a100", 100}, {"c100", 100}, {"d100", 100}, {"e100", 100}, {"third", 1000.0 / 3},
+        {"b40", 40},   {"a100", 100}, {"c100", 100},
+        {"d100", 100}, {"e100", 100}, {"third", 1000.0 / 3},
     };
     EXPECT_EQ(fired, want);
 }

@@ -24,7 +24,9 @@ struct TwoLevels {
         for (int n : {1, 5}) {
             h.runtime().scenes().add("game" + std::to_string(n), [this, n] {
                 auto g = engine::Group::make();
-                h.runtime().newRect(g.get(), 10, 10, {0, 0, 0})->setName("Level" + std::to_string(n));
+                h.runtime()
+                    .newRect(g.get(), 10, 10, {0, 0, 0})
+                    ->setName("Level" + std::to_string(n));
                 return g;
             });
         }
@@ -42,8 +44,8 @@ struct TwoLevels {
 TEST(Menu, LevelSceneForASavedLevel) {
     TwoLevels t;
     const std::pair<double, const char*> cases[] = {
-        {-3, "game1"}, {0, "game1"},  {0.5, "game1"}, {1, "game1"},
-        {2, "game5"},  {5, "game5"},  {6, ""},        {std::nan(""), "game1"},
+        {-3, "game1"}, {0, "game1"}, {0.5, "game1"}, {1, "game1"},
+        {2, "game5"},  {5, "game5"}, {6, ""},        {std::nan(""), "game1"},
     };
     for (const auto& [saved, want] : cases) {
         SCOPED_TRACE(saved);

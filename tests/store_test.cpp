@@ -197,3 +197,18 @@ TEST(SavedTables, TheGameKeepsItsFourTablesAcrossRuns) {
     EXPECT_EQ(st["over1"]["money"], 1);
     fs::remove_all(docs);
 }
+
+TEST_F(Store, SomethingUnreadableInTheFilesPlaceIsSetAsideNotWrittenOver) {
+    // A folder where the file should be cannot be read as text; whatever it holds must survive.
+    fs::create_directories(file("Vad.txt"));
+    writeFile(file("Vad.txt") / "keep.me", "precious");
+    {
+        AppRun run(dir);
+        auto table = run.stores.load("Vad");
+        EXPECT_EQ(*table, kNewTable);
+        (*table)["money"] = 7;
+        run.rt.systemEvent(SystemEventType::ApplicationExit);
+    }
+    EXPECT_EQ(readFile(file("Vad.txt.bad") / "keep.me"), "precious");
+    EXPECT_EQ(json::parse(readFile(file("Vad.txt")))["money"], 7);
+}

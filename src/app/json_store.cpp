@@ -20,17 +20,28 @@ StoreRegistry::StoreRegistry(engine::Runtime& rt, std::string documentsDir)
 
 namespace {
 // Reads a store file. Returns the table, or a new one when there is no file or its text is not a
-// JSON object; in the second case the file is moved aside first so nothing is lost.
-nlohmann::json readTable(const fs::path& path) {
+// JSON object; in the second case the file is moved aside first so nothing is lost. A file that is
+// there but cannot be read is moved aside too; when even that fails, `keep` turns false and the
+// store never writes over it.
+nlohmann::json readTable(const fs::path& path, bool& keep) {
+    keep = true;
+    std::error_code ec;
+    const fs::path aside = path.string() + ".bad";
     std::ifstream in(path, std::ios::binary);
-    if (!in) return newTable();
+    if (!in) {
+        if (fs::exists(path, ec)) {
+            fs::rename(path, aside, ec);
+            keep = !ec;
+        }
+        return newTable();
+    }
     std::stringstream text;
     text << in.rdbuf();
     in.close();
     nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
     if (!parsed.is_discarded() && parsed.is_object()) return parsed;
-    std::error_code ec;
-    fs::rename(path, fs::path(path.string() + ".bad"), ec);
+    fs::rename(path, aside, ec);
+    keep = !ec;
     return newTable();
 }
 
@@ -55,8 +66,10 @@ bool writeAtomically(const fs::path& path, const std::string& text) {
 SaveTable StoreRegistry::load(const std::string& name) {
     auto it = tables_.find(name);
     if (it != tables_.end()) return it->second;
-    auto table = std::make_shared<nlohmann::json>(readTable(fs::path(dir_) / (name + ".txt")));
+    bool writable = true;
+    auto table = std::make_shared<nlohmann::json>(readTable(fs::path(dir_) / (name + ".txt"), writable));
     tables_[name] = table;
+    if (!writable) readOnly_.insert(name);
     rt_.addSystemListener([this, name](engine::SystemEventType type) {
         if (type != engine::SystemEventType::ApplicationStart) save(name);
     });
@@ -65,7 +78,7 @@ SaveTable StoreRegistry::load(const std::string& name) {
 
 bool StoreRegistry::save(const std::string& name) {
     auto it = tables_.find(name);
-    if (it == tables_.end()) return false;
+    if (it == tables_.end() || readOnly_.count(name)) return false;
     std::error_code ec;
     fs::create_directories(dir_, ec);
     std::string file = name + ".txt";

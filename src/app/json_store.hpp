@@ -6,10 +6,12 @@
 // A save goes to a temporary file in the same folder, which then replaces the old file, so a crash
 // never leaves half a file. A file whose text is not a JSON object is set aside (its name plus
 // ".bad") and the store starts from a new table. A folder that cannot be written keeps the table in
-// memory; the next event tries again.
+// memory; the next event tries again. A file that is there but can be neither read nor set aside
+// is never written over.
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -36,6 +38,7 @@ private:
     engine::Runtime& rt_;
     std::string dir_;
     std::map<std::string, SaveTable> tables_;
+    std::set<std::string> readOnly_;  // stores whose file could be neither read nor set aside
 };
 
 // What a table holds before its first save.

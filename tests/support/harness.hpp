@@ -20,7 +20,7 @@ using Json = nlohmann::json;
 
 struct HarnessOptions {
     std::string model = "Desktop";
-    int pixelWidth = 640, pixelHeight = 960;  // 320 x 480 content units at 2 px a unit
+    int pixelWidth = 640, pixelHeight = 960;  // with "Desktop": 320 x 512 units; "iPhone": 320 x 480 at 2 px a unit
     std::string platform = "Linux";
     bool signedIn = false;
     unsigned seed = 1;

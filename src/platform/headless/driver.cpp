@@ -140,7 +140,9 @@ bool Driver::run(const std::string& rawLine) {
     if (cmd == "goto") {
         std::string scene = word();
         if (scene.empty()) return fail(line, "goto needs a scene name");
-        if (!rt_.scenes().has(scene)) return fail(line, "there is no scene named \"" + scene + "\"");
+        if (!rt_.scenes().has(scene)) {
+            return fail(line, "there is no scene named \"" + scene + "\"");
+        }
         if (rt_.scenes().go(scene, engine::Effect::None)) rt_.advance(0);
         return true;
     }
