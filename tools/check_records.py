@@ -123,7 +123,167 @@ PINNED = {
           [[4, 11], [7, 13], [2], [4, 11], [9], [7, 13], [1, 14], [1, 14]], [], []),
     116: ("InlineKey", "Tmpl8", 0, 2,
           [[6], [11], [3], [8, 13], [1], [10], [5], [8, 13]], [], []),
+    # Six letters, more levels (one word, or two words of three).
+    100: ("InlineKey", "Tmpl6", 0, 3, [[7], [8], [10], [9], [11], [6]], [], []),
+    101: ("InlineKey", "Tmpl6", 0, 6, [[7], [10], [8], [5], [9], [6]], [], []),
+    108: ("InlineKey", "Tmpl6", 0, 2, [[11], [4], [12], [13], [5], [6]], [], []),
+    112: ("InlineKey", "Tmpl6", 1, 3, [[9], [8], [4, 12], [5], [11], [4, 12]], [1, 7], []),
+    114: ("InlineKey", "Tmpl6", 0, 2, [[11], [12], [10], [9], [13], [14]], [], []),
+    125: ("InlineKey", "Tmpl6", 0, 2, [[7], [8], [3, 13], [3, 13], [9], [11]], [], []),
+    129: ("InlineKey", "Tmpl6", 0, 5, [[9], [12], [10], [13], [8], [11]], [], []),
+    148: ("InlineKey", "Tmpl6", 1, 2, [[2], [5], [3, 13], [3, 13], [4], [1]], [], []),
+    # Nine letters with a word gap.
+    102: ("InlineKey", "Tmpl9Gap", 0, 3,
+          [[4], [7], [1], [5, 14], [6, 8], [3], [9], [5, 14], [6, 8]], [], []),
+    103: ("InlineKey", "Tmpl9Gap", 1, 2,
+          [[5, 14], [4, 9], [1], [5, 14], [4, 9], [6, 8], [6, 8], [7], [2]], [], []),
+    118: ("InlineKey", "Tmpl9Gap", 0, 3,
+          [[9, 12], [8, 13], [7], [9, 12], [8, 13], [6], [3], [5], [10]], [], []),
+    121: ("InlineKey", "Tmpl9Gap", 2, 2,
+          [[5], [7], [8, 14], [4], [6], [8, 14], [1], [11], [13]], [], []),
+    127: ("InlineKey", "Tmpl9Gap", 2, 2,
+          [[7], [6], [5, 9], [8], [3], [5, 9], [2], [4], [1]], [], []),
+    128: ("InlineKey", "Tmpl9Gap", 0, 2,
+          [[7], [4], [6, 14], [5], [3, 8], [3, 8], [11], [6, 14], [10]], [], []),
+    # Nine letters in one row.
+    111: ("InlineKey", "Tmpl9Flat", 0, 3,
+          [[6, 8, 14], [4], [5], [6, 8, 14], [10], [3], [7], [2], [6, 8, 14]], [], []),
+    152: ("InlineKey", "Tmpl9Flat", 0, 3,
+          [[5, 9], [4], [7], [6, 12], [3], [5, 9], [6, 12], [1], [8]], [], []),
+    156: ("KeyTable", "Tmpl9Flat", 0, 4,
+          [[4], [2, 7], [1, 10], [6], [5], [3, 8], [2, 7], [3, 8], [1, 10]], [], []),
+    164: ("KeyTable", "Tmpl9Flat", 0, 6,
+          [[7], [8], [9, 14], [12], [10], [6], [9, 14], [5], [4]], [], []),
+    # Ten letters.
+    109: ("InlineKey", "Tmpl10", 0, 2,
+          [[3, 11], [4, 8], [1], [2], [4, 8], [10], [12], [3, 11], [9], [7]], [], []),
+    143: ("InlineKey", "Tmpl10", 0, 3,
+          [[2, 10, 12], [4, 9, 14], [5], [2, 10, 12], [4, 9, 14], [6], [7], [8], [4, 9, 14],
+           [2, 10, 12]], [], []),
+    144: ("InlineKey", "Tmpl10", 1, 2,
+          [[3, 6, 14], [9], [1], [12], [4], [10], [3, 6, 14], [3, 6, 14], [7], [11]], [], []),
+    110: ("InlineKey", "Tmpl10", 2, 2,
+          [[3], [5], [2, 6], [2, 6], [4, 13], [7], [10], [4, 13], [9], [8]], [1, 12], []),
+    117: ("InlineKey", "Tmpl10", 2, 4,
+          [[10], [7], [6, 8], [6, 8], [11], [9, 12], [3], [9, 12], [4], [1]], [], []),
+    147: ("InlineKey", "Tmpl10", 2, 3,
+          [[5], [8], [6, 10], [7], [3], [9, 12, 14], [2], [6, 10], [9, 12, 14],
+           [9, 12, 14]], [4, 11], []),
+    130: ("InlineKey", "Tmpl10", 4, 3,
+          [[6], [4], [5, 9, 13], [5, 9, 13], [11], [10], [5, 9, 13], [14], [12], [7]], [], []),
+    132: ("InlineKey", "Tmpl10", 4, 5,
+          [[4, 7, 8, 12], [1], [5], [4, 7, 8, 12], [11], [9], [4, 7, 8, 12], [6], [3],
+           [4, 7, 8, 12]], [], []),
+    135: ("InlineKey", "Tmpl10", 4, 3,
+          [[4], [9], [3], [11, 14], [12], [10], [8], [11, 14], [6], [7]], [], []),
+    136: ("InlineKey", "Tmpl10", 4, 2,
+          [[8, 12], [5, 14], [2], [3], [4], [9], [10], [5, 14], [8, 12], [1]], [], []),
+    162: ("KeyTable", "Tmpl10", 3, 3,
+          [[2, 6, 12], [13], [4], [2, 6, 12], [8], [5, 11], [14], [2, 6, 12], [5, 11],
+           [9]], [], []),
+    # Eleven letters.
+    105: ("InlineKey", "Tmpl11", 0, 2,
+          [[3], [4], [8], [5, 9], [1, 7], [6], [10], [5, 9], [1, 7], [11], [2]], [], []),
+    107: ("InlineKey", "Tmpl11", 0, 4,
+          [[1], [10], [2, 12], [2, 12], [4], [3], [9], [6, 8], [6, 8], [7], [5]], [], []),
+    123: ("InlineKey", "Tmpl11", 1, 2,
+          [[5, 9], [3, 13], [2, 11], [5, 9], [4, 12], [2, 11], [4, 12], [6], [1], [8],
+           [3, 13]], [], []),
+    131: ("InlineKey", "Tmpl11", 0, 2,
+          [[7], [9], [3, 8], [3, 8], [5, 11], [10], [1], [6], [5, 11], [2], [4]], [], []),
+    134: ("InlineKey", "Tmpl11", 0, 3,
+          [[9], [3], [10], [6], [8], [4], [5], [11], [2], [7], [13]], [], []),
+    154: ("KeyTable", "Tmpl11", 1, 2,
+          [[6], [3], [10, 14], [8], [2], [9], [4], [10, 14], [7], [5], [11]], [], []),
+    # Twelve letters.
+    120: ("InlineKey", "Tmpl12", 0, 3,
+          [[5, 13], [8, 11], [4], [10], [5, 13], [6], [8, 11], [3, 9], [12], [7], [3, 9],
+           [2]], [], []),
+    122: ("InlineKey", "Tmpl12", 1, 2,
+          [[3], [4, 10], [4, 10], [2, 13], [6], [5, 11, 14], [5, 11, 14], [2, 13], [7],
+           [5, 11, 14], [8], [9]], [], []),
+    142: ("InlineKey", "Tmpl12", 0, 2,
+          [[9], [5], [10, 13], [3, 8], [12], [4], [14], [6], [10, 13], [11], [7], [3, 8]], [], []),
+    145: ("InlineKey", "Tmpl12", 0, 3,
+          [[4], [5, 8, 14], [5, 8, 14], [10], [2], [11], [6], [9], [3, 7], [3, 7], [5, 8, 14],
+           [12]], [], []),
+    146: ("InlineKey", "Tmpl12", 0, 3,
+          [[8], [6], [7], [3], [4, 9], [1, 5, 12], [11], [1, 5, 12], [13], [10], [4, 9],
+           [1, 5, 12]], [], []),
+    153: ("InlineKey", "Tmpl12", 0, 3,
+          [[2], [3, 12], [7, 11], [4], [6], [5], [1], [3, 12], [10], [7, 11], [8], [9]], [], []),
+    167: ("KeyTable", "Tmpl12", 2, 4,
+          [[5], [13], [11], [1], [3], [4, 8], [2], [9], [10], [6], [4, 8], [7]], [], []),
+    # Thirteen letters.
+    113: ("InlineKey", "Tmpl13", 0, 3,
+          [[5], [4], [6], [8], [1], [3, 11, 13], [10, 12], [2], [10, 12], [3, 11, 13], [3, 11, 13],
+           [9], [7]], [], []),
+    115: ("InlineKey", "Tmpl13", 0, 3,
+          [[7], [8, 10, 12, 14], [8, 10, 12, 14], [4, 13], [5], [6, 9], [6, 9], [4, 13], [3, 11],
+           [8, 10, 12, 14], [8, 10, 12, 14], [2], [3, 11]], [], []),
 }
+
+
+# Long first-form templates keep the placed-letter size in the record as well (slot box 20 or
+# 18); the 25-unit templates leave it out and use the default 25 x 25, font 16.
+PLACED_KEYS = ["ButtonSizeX", "ButtonSizeY", "ButtonFont"]
+INLINE_PLACED = {20: (20, 20, 12), 18: (18, 18, 10)}
+
+# Templates with two hint orders: which one a level uses (index into the template's orders).
+PINNED_HINTS = {111: 0, 152: 1, 156: 1, 164: 1}
+
+# Question forms fixed beyond the number of lines: exact line lengths ("lengths"), the length
+# of the whole text with its line breaks ("total"), the shortest and longest line ("span"), the
+# longest line ("longest"), words per line ("words"), a closing question mark ("ask") and one
+# sentence that starts with a capital letter ("sentence").
+QUESTION_FORMS = {
+    101: {"ask": True},
+    105: {"lengths": [26, 30], "ask": True},
+    107: {"longest": 25},
+    111: {"lengths": [24, 19, 20], "ask": True},
+    112: {"words": [5, 4, 2], "ask": True},
+    114: {"words": [5, 3], "ask": True},
+    123: {"longest": 21},
+    125: {"words": [3, 1], "ask": True},
+    129: {"words": [4, 4, 6, 3, 4], "span": (21, 27), "ask": True},
+    142: {"ask": True},
+    145: {"ask": True},
+    146: {"ask": True},
+    148: {"words": [5, 3], "ask": True},
+    152: {"lengths": [21, 19, 18], "ask": True},
+    153: {"ask": True},
+    156: {"total": 94, "span": (17, 27), "ask": True, "sentence": True},
+    164: {"total": 135, "span": (10, 27), "ask": True, "sentence": True},
+    167: {"ask": True},
+}
+
+
+def check_question_form(num, quest, lines, bad):
+    form = QUESTION_FORMS.get(num)
+    if not form or lines is None:
+        return
+    sizes = [len(line) for line in lines]
+    if "lengths" in form and sizes != form["lengths"]:
+        bad("QuestWord", f"lines must be {form['lengths']} characters long, not {sizes}")
+    if "total" in form and len(quest) != form["total"]:
+        bad("QuestWord", f"must be {form['total']} characters in all (line breaks included)")
+    if "span" in form:
+        low, high = form["span"]
+        if not all(low <= n <= high for n in sizes):
+            bad("QuestWord", f"every line must be {low} to {high} characters long")
+    if "longest" in form and max(sizes) > form["longest"]:
+        bad("QuestWord", f"no line may be longer than {form['longest']} characters")
+    if "words" in form:
+        counts = [len(line.split()) for line in lines]
+        if counts != form["words"]:
+            bad("QuestWord", f"words per line must be {form['words']}, not {counts}")
+    if form.get("ask") and not quest.endswith("?"):
+        bad("QuestWord", "must end with a question mark")
+    if form.get("sentence"):
+        text = quest.replace("\n", " ")
+        inner = text[:-1]
+        if not text[:1].isupper() or any(c in inner for c in ".?!"):
+            bad("QuestWord", "must be one sentence that begins with a capital letter")
 
 
 def is_letter(x):
@@ -173,6 +333,8 @@ def check_record(path, rec, problems):
         expected_keys += KEY_TABLE_KEYS
     elif form != "InlineKey":
         bad("form", 'must be "InlineKey" or "KeyTable"')
+    elif TEMPLATES.get(rec.get("template"), (0, 0))[1] in INLINE_PLACED:
+        expected_keys += PLACED_KEYS
     if list(rec.keys()) != expected_keys:
         bad("(keys)", "fields must be exactly, in order: " + ", ".join(expected_keys))
 
@@ -205,6 +367,8 @@ def check_record(path, rec, problems):
             if not line.strip():
                 bad("QuestWord", f"line {i} is empty")
 
+    check_question_form(num, quest, lines, bad)
+
     slot_x = rec.get("SlotX")
     if slot_x not in rows:
         bad("SlotX", f"must be one of the {tmpl} rows")
@@ -216,6 +380,12 @@ def check_record(path, rec, problems):
         bad("HintOrder", f"must be the {tmpl} order")
     elif sorted(hint_order) != list(range(1, n + 1)):
         bad("HintOrder", f"must name every slot 1..{n} once")
+    elif num in PINNED_HINTS and hint_order != orders[PINNED_HINTS[num]]:
+        bad("HintOrder", f"must be order {PINNED_HINTS[num] + 1} of {tmpl} for this level")
+    if form == "InlineKey" and box in INLINE_PLACED:
+        got = (rec.get("ButtonSizeX"), rec.get("ButtonSizeY"), rec.get("ButtonFont"))
+        if got != INLINE_PLACED[box]:
+            bad("ButtonSizeX/ButtonSizeY/ButtonFont", f"must be {INLINE_PLACED[box]} for {tmpl}")
 
     if num == LAST_LEVEL:
         next_scene, next_level = "menu2", LAST_LEVEL + 1
