@@ -73,15 +73,7 @@ void MoreC(LevelScene& s) {
         Exchange{s.rt, s.globals, s.modules->Buyit(s.record->LevelNum), s.CoinText});
     s.Purchase->onTap = [exchange] { BuyStep(exchange, nullptr); };
 
-    engine::ButtonSpec close;
-    close.normalFile = "x.png";
-    close.pressedFile = "x2.png";
-    close.width = 25;
-    close.height = 25;
-    close.onRelease = s.handler(xBit);
-    s.xB = s.rt.newButton(s.Screen.get(), close);
-    s.xB->setName("xB");
-    s.xB->setPosition(sc.width / 2 - 120, sc.height / 2 - 50);
+    s.xB = s.closeButton("xB", xBit);
 }
 
 }  // namespace level

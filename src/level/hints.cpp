@@ -105,20 +105,6 @@ void Revealit(LevelScene& s) {
     // Otherwise nothing is left to buy: the offer stays open and its close button closes it.
 }
 
-std::shared_ptr<engine::Button> offerButton(LevelScene& s, const char* name, const char* normal,
-                                            const char* pressed, double w, double h, double x,
-                                            double y, LevelScene::Step onRelease) {
-    engine::ButtonSpec spec;
-    spec.normalFile = normal;
-    spec.pressedFile = pressed;
-    spec.width = w;
-    spec.height = h;
-    spec.onRelease = s.handler(std::move(onRelease));
-    auto b = s.rt.newButton(s.Screen.get(), spec);
-    b->setName(name);
-    b->setPosition(x, y);
-    return b;
-}
 }  // namespace
 
 void UpClue(LevelScene& s) {
@@ -141,9 +127,9 @@ void AskHint(LevelScene& s) {
     s.HintB->setOpacity(0);
     s.Badge->setOpacity(0);
     const double px = s.Panel->x(), py = s.Panel->y();
-    s.xB3 = offerButton(s, "xB3", "x.png", "x2.png", 25, 25, px - 120, py - 50, xBit3);
+    s.xB3 = s.closeButton("xB3", xBit3);
     s.RevealB =
-        offerButton(s, "RevealB", "reveal.png", "reveal2.png", 167, 40, px, py + 25, Revealit);
+        s.overlayButton("RevealB", "reveal.png", "reveal2.png", 167, 40, px, py + 25, Revealit);
 }
 
 }  // namespace level

@@ -39,6 +39,27 @@ nlohmann::json LevelScene::rowState() const {
             {"started", started}, {"cursor", cursor()}, {"nextw", flags}};
 }
 
+std::shared_ptr<engine::Button> LevelScene::overlayButton(const char* name, const char* normal,
+                                                          const char* pressed, double w, double h,
+                                                          double x, double y, Step onRelease) {
+    engine::ButtonSpec spec;
+    spec.normalFile = normal;
+    spec.pressedFile = pressed;
+    spec.width = w;
+    spec.height = h;
+    spec.onRelease = handler(std::move(onRelease));
+    auto b = rt.newButton(Screen.get(), spec);
+    b->setName(name);
+    b->setPosition(x, y);
+    return b;
+}
+
+std::shared_ptr<engine::Button> LevelScene::closeButton(const char* name, Step onRelease) {
+    const engine::Screen& sc = screen();
+    return overlayButton(name, "x.png", "x2.png", 25, 25, sc.width / 2 - 120, sc.height / 2 - 50,
+                         std::move(onRelease));
+}
+
 std::function<void()> LevelScene::handler(Step fn) {
     std::weak_ptr<LevelScene> weak = weak_from_this();
     return [weak, fn = std::move(fn)] {

@@ -47,6 +47,12 @@ class LevelScene : public std::enable_shared_from_this<LevelScene> {
     void after(double ms, Step fn);
     // The same for a transition's completion.
     std::function<void()> then(Step fn);
+    // A button of an overlay, made anew at every opening on top of the screen.
+    std::shared_ptr<engine::Button> overlayButton(const char* name, const char* normal,
+                                                  const char* pressed, double w, double h, double x,
+                                                  double y, Step onRelease);
+    // The overlay's close button, left of its panel's top.
+    std::shared_ptr<engine::Button> closeButton(const char* name, Step onRelease);
 
     engine::Runtime& rt;
     app::AppGlobals& globals;

@@ -65,15 +65,7 @@ void WatchVid(LevelScene& s) {
     engine::Runtime* rt = &s.rt;
     s.VidB->onTap = [rt] { Playit(*rt); };
 
-    engine::ButtonSpec close;
-    close.normalFile = "x.png";
-    close.pressedFile = "x2.png";
-    close.width = 25;
-    close.height = 25;
-    close.onRelease = s.handler(xBit2);
-    s.xB2 = s.rt.newButton(s.Screen.get(), close);
-    s.xB2->setName("xB2");
-    s.xB2->setPosition(sc.width / 2 - 120, sc.height / 2 - 50);
+    s.xB2 = s.closeButton("xB2", xBit2);
 }
 
 }  // namespace level
