@@ -1,0 +1,103 @@
+// Every shipped level, of every length and both forms, resets a near miss, sells its hints in its
+// own order and tells a player who is short of coins as its template says.
+
+#include "level/level_catalog.hpp"
+#include "level/level_templates.hpp"
+#include "level_screen_support.hpp"
+
+namespace level_screen_test {
+namespace {
+
+const std::vector<level::LevelRecord>& records() {
+    static const level::Catalog catalog = [] {
+        std::vector<level::RecordError> errors;
+        auto c = level::Catalog::load(testing_support::projectDir() + "/levels", errors);
+        if (!errors.empty()) ADD_FAILURE() << errors.front().message();
+        return c;
+    }();
+    return catalog.records();
+}
+
+// Tiles that fill slots 1..N: right ones, except at slot `wrongAt`, which gets a tile that is
+// wrong there (and is not needed elsewhere).
+std::vector<int> nearMiss(const level::LevelRecord& r, int wrongAt) {
+    std::vector<int> tiles(r.N() + 1, 0);
+    std::vector<bool> used(15, false);
+    for (int k = 1; k <= r.N(); ++k) {
+        if (k == wrongAt) continue;
+        for (int t = 1; t <= 14 && !tiles[k]; ++t) {
+            if (!used[t] && r.right(t, k)) used[t] = true, tiles[k] = t;
+        }
+    }
+    for (int t = 1; t <= 14 && !tiles[wrongAt]; ++t) {
+        if (!used[t] && !r.right(t, wrongAt)) used[t] = true, tiles[wrongAt] = t;
+    }
+    return {tiles.begin() + 1, tiles.end()};
+}
+
+std::string presses(const std::vector<int>& tiles) {
+    std::string out;
+    for (int t : tiles) out += "press tile" + std::to_string(t) + "\n";
+    return out;
+}
+
+TEST(EveryLevel, ANearMissResetsTheRowAndEveryTileComesBack) {
+    for (const auto& r : records()) {
+        for (int wrongAt : {1, r.N()}) {
+            SCOPED_TRACE(r.sceneName() + " wrong at slot " + std::to_string(wrongAt));
+            Harness h(phone());
+            h.run("goto " + r.sceneName());
+            auto evs = h.run(presses(nearMiss(r, wrongAt)));
+            EXPECT_EQ(sounds(evs).back(), "wrong.wav");
+            EXPECT_TRUE(sceneRequests(h.run("wait 2500")).empty());
+            for (int t = 1; t <= 14; ++t) {
+                EXPECT_EQ(opacityOf(h, "tile" + std::to_string(t)), 1) << "tile " << t;
+            }
+            Json row = level_screen_test::row(h);
+            EXPECT_EQ(row["inputOn"], true);
+            EXPECT_EQ(row["rightup"], 0);
+            EXPECT_EQ(row["cursor"], 1);
+            // The last tile of the failed row takes presses again.
+            int last = nearMiss(r, wrongAt).back();
+            h.run("press tile" + std::to_string(last));
+            EXPECT_EQ(opacityOf(h, "tile" + std::to_string(last)), 0);
+        }
+    }
+}
+
+TEST(EveryLevel, HintsAreSoldOneByOneInTheLevelsOrder) {
+    for (const auto& r : records()) {
+        SCOPED_TRACE(r.sceneName());
+        Harness h(phone());
+        h.run("set money 99999\nset hint 0\ngoto " + r.sceneName());
+        for (int i = 1; i <= r.N(); ++i) {
+            h.run("press HintB\npress RevealB\nwait 600");
+            int k = r.HintOrder[i - 1];
+            Json clue = h.object("clue" + std::to_string(k));
+            ASSERT_FALSE(clue.is_null()) << "hint " << i;
+            EXPECT_EQ(clue["text"], std::string(1, r.Answers[k - 1])) << "hint " << i;
+            EXPECT_EQ(clue["opacity"], 1) << "hint " << i;
+            EXPECT_EQ(saved(h, "hint"), i);
+        }
+        EXPECT_EQ(saved(h, "money"), 99999 - 99 * r.N());
+    }
+}
+
+TEST(EveryLevel, AtExactly99CoinsWithNothingLeftToBuyTheNoticeFollowsTheTemplate) {
+    for (const auto& r : records()) {
+        SCOPED_TRACE(r.sceneName());
+        Harness h(phone());
+        h.run("set money 99\nset hint " + std::to_string(r.N()) + "\ngoto " + r.sceneName());
+        h.run("press HintB\npress RevealB\nwait 100");
+        bool noticeShown = opacityOf(h, "text6") > 0;
+        EXPECT_EQ(noticeShown, !r.tmpl->noticeBelow99);
+        EXPECT_EQ(saved(h, "money"), 99);
+        // Without the notice the offer stands until it is closed; the notice goes by itself.
+        h.run(noticeShown ? "wait 2500" : "press xB3\nwait 100");
+        EXPECT_EQ(opacityOf(h, "text6"), 0);
+        EXPECT_EQ(row(h)["inputOn"], true);
+    }
+}
+
+}  // namespace
+}  // namespace level_screen_test
