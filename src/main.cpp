@@ -33,8 +33,9 @@ bool loadLevels(const app::LaunchOptions& o, level::Catalog& out) {
     return errors.empty();
 }
 
-int runHeadless(const app::LaunchOptions& o, const app::Settings& file, const level::Catalog& catalog,
-                std::istream& script, std::ostream& events, bool screenshotAtEnd) {
+int runHeadless(const app::LaunchOptions& o, const app::Settings& file,
+                const level::Catalog& catalog, std::istream& script, std::ostream& events,
+                bool screenshotAtEnd) {
     engine::Runtime* rtp = nullptr;
     headless::EventSink sink(events, [&rtp] { return rtp ? rtp->now() : 0.0; });
     headless::HeadlessServices services(sink, o.seed);
@@ -101,10 +102,12 @@ int main(int argc, char** argv) {
     }
     // The driver stays deterministic: it reads a settings file only when one is named.
     app::Settings file;
-    if (o.mode == app::Mode::Window || o.settingsGiven) file = app::loadSettings(o.settingsFile, std::cerr);
+    if (o.mode == app::Mode::Window || o.settingsGiven)
+        file = app::loadSettings(o.settingsFile, std::cerr);
     app::applySettings(file, o);
     try {
-        if (o.mode == app::Mode::Headless) return runHeadless(o, file, catalog, std::cin, std::cout, false);
+        if (o.mode == app::Mode::Headless)
+            return runHeadless(o, file, catalog, std::cin, std::cout, false);
         if (o.mode == app::Mode::Screenshot) {
             std::ifstream script(o.scriptFile);
             if (!script) {
@@ -121,10 +124,11 @@ int main(int argc, char** argv) {
             app::LaunchOptions shown = o;
             shown.pixelWidth = services.info.pixelWidth;
             shown.pixelHeight = services.info.pixelHeight;
-            return std::make_unique<app::Session>(std::move(services), shown, settingsFor(o, file),
-                                                  [&catalog](engine::Runtime& rt, app::AppGlobals& g) {
-                                                      level::registerLevelScenes(rt, g, catalog);
-                                                  });
+            return std::make_unique<app::Session>(
+                std::move(services), shown, settingsFor(o, file),
+                [&catalog](engine::Runtime& rt, app::AppGlobals& g) {
+                    level::registerLevelScenes(rt, g, catalog);
+                });
         };
         return sdlfront::runWindow(o, makeSession, file, startedAt);
 #else

@@ -17,7 +17,7 @@ struct Rgba {
 };
 
 class PngPixels {
-public:
+  public:
     explicit PngPixels(const std::string& file) {
         SDL_Surface* loaded = IMG_Load(file.c_str());
         if (!loaded) throw std::runtime_error("cannot read " + file + ": " + IMG_GetError());
@@ -29,21 +29,24 @@ public:
     int height() const { return surface_->h; }
     Rgba at(int x, int y) const {
         if (x < 0 || y < 0 || x >= width() || y >= height()) return {};
-        auto* row = static_cast<const Uint8*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch;
+        auto* row =
+            static_cast<const Uint8*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch;
         Uint32 px = *reinterpret_cast<const Uint32*>(row + x * 4);
         Uint8 r, g, b, a;
         SDL_GetRGBA(px, surface_->format, &r, &g, &b, &a);
         return {r, g, b, a};
     }
 
-private:
+  private:
     struct Free {
         void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     };
     std::unique_ptr<SDL_Surface, Free> surface_;
 };
 
-inline std::string assetFile(const std::string& name) { return std::string(GALDREN_ASSET_DIR) + "/" + name; }
+inline std::string assetFile(const std::string& name) {
+    return std::string(GALDREN_ASSET_DIR) + "/" + name;
+}
 
 // Colours match within a step of rounding (scaled blits and blending may differ by one or two).
 inline bool near(const engine::Rgb& a, const Rgba& b, int tolerance = 3) {

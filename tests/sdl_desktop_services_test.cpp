@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -31,7 +32,7 @@ std::string readFile(const std::string& path) {
 }
 
 class TempDir {
-public:
+  public:
     TempDir() : path(testing_support::makeTempDir("desk")) {}
     ~TempDir() {
         std::error_code ec;
@@ -67,7 +68,7 @@ TEST(LocalLeaderboard, ADamagedFileIsStartedAgain) {
 
 // An opener that writes the arguments it got, one a line, into $OPENER_LOG.
 class Opener : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         script = dir.path + "/opener";
         log = dir.path + "/args.txt";
@@ -88,7 +89,8 @@ protected:
 };
 
 TEST_F(Opener, GetsTheAddressAsOneArgumentWithNothingInItInterpreted) {
-    const std::string address = "https://example.org/p?q=1&r=$(touch${IFS}" + dir.path + "/owned);x=`id`|y'\"*";
+    const std::string address =
+        "https://example.org/p?q=1&r=$(touch${IFS}" + dir.path + "/owned);x=`id`|y'\"*";
     sdlfront::SystemBrowser browser(script);
     browser.open(address);
     EXPECT_EQ(waitForLog(), "1\n" + address + "\n");
@@ -98,9 +100,10 @@ TEST_F(Opener, GetsTheAddressAsOneArgumentWithNothingInItInterpreted) {
 TEST_F(Opener, IsNotStartedForAnythingButAWebAddress) {
     sdlfront::SystemBrowser browser(script);
     testing::internal::CaptureStderr();
-    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "--help", "ftp://example.org",
-                                "https://", "https:///path", "https://example.org/a b",
-                                "https://example.org/\nsecond", "example.org"}) {
+    for (const char* refused :
+         {"file:///etc/passwd", "javascript:alert(1)", "--help", "ftp://example.org", "https://",
+          "https:///path", "https://example.org/a b", "https://example.org/\nsecond",
+          "example.org"}) {
         browser.open(refused);
     }
     std::string err = testing::internal::GetCapturedStderr();
@@ -120,17 +123,19 @@ TEST_F(Opener, AMissingOpenerIsReportedAndStopsNothing) {
 
 // The sound tests change SDL's audio driver for their own run only.
 class DriverOverride {
-public:
+  public:
     explicit DriverOverride(const char* driver) {
         if (const char* old = std::getenv("SDL_AUDIODRIVER")) old_ = old;
         setenv("SDL_AUDIODRIVER", driver, 1);
     }
     ~DriverOverride() {
-        if (old_.empty()) unsetenv("SDL_AUDIODRIVER");
-        else setenv("SDL_AUDIODRIVER", old_.c_str(), 1);
+        if (old_.empty())
+            unsetenv("SDL_AUDIODRIVER");
+        else
+            setenv("SDL_AUDIODRIVER", old_.c_str(), 1);
     }
 
-private:
+  private:
     std::string old_;
 };
 
@@ -140,8 +145,8 @@ TEST(MixerAudio, PlaysAndPausesOnTheDummyDriverAndReportsAMissingFileOnce) {
     {
         sdlfront::MixerAudio audio(GALDREN_ASSET_DIR);
         EXPECT_TRUE(audio.hasDevice());
-        for (const char* f : {"click2.wav", "win.wav", "reset.wav", "wrong.wav", "click.wav", "close.wav",
-                              "coins.wav"}) {
+        for (const char* f : {"click2.wav", "win.wav", "reset.wav", "wrong.wav", "click.wav",
+                              "close.wav", "coins.wav"}) {
             audio.load(f);
             audio.play(f);
         }

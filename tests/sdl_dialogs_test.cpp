@@ -16,7 +16,7 @@ namespace {
 using engine::TouchPhase;
 
 class Dialogs : public ::testing::Test {
-protected:
+  protected:
     Dialogs() { modal.setScreen(screen); }
 
     // A whole click at the centre of a button of the top dialog, then what became due.
@@ -75,7 +75,8 @@ TEST_F(Dialogs, APressCountsOnlyWhenItEndsOnTheButtonItBeganOn) {
 TEST_F(Dialogs, AnAlertWithoutButtonsGetsOkAndTheNewestDialogAnswersFirst) {
     std::vector<std::string> order;
     modal.alert("First", "", {}, [&](int b) { order.push_back("first " + std::to_string(b)); });
-    modal.alert("Second", "", {"A", "B"}, [&](int b) { order.push_back("second " + std::to_string(b)); });
+    modal.alert("Second", "", {"A", "B"},
+                [&](int b) { order.push_back("second " + std::to_string(b)); });
     click(1);
     EXPECT_EQ(modal.top()->label(1), "OK");
     click(1);
@@ -140,8 +141,10 @@ TEST_F(Dialogs, ADialogIsDrawnOverTheGameWithTheGameDimmedAround) {
 }
 
 class Video : public Dialogs {
-protected:
-    Video() { ads.init("vungle", "app", [this](const engine::AdEvent& e) { heard.push_back(e); }); }
+  protected:
+    Video() {
+        ads.init("vungle", "app", [this](const engine::AdEvent& e) { heard.push_back(e); });
+    }
     sdlfront::StandInAds ads{modal, false};
     std::vector<engine::AdEvent> heard;
 };

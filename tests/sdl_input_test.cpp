@@ -2,9 +2,8 @@
 // system events of the window's focus and minimising.
 #ifdef GALDREN_HAVE_SDL
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "platform/sdl/input_mapper.hpp"
 #include "platform/sdl/lifecycle.hpp"
@@ -75,16 +74,18 @@ TEST(InputMapper, TheLeftMouseButtonMakesATouchThatMovesOnlyWhileItIsDown) {
 TEST(InputMapper, FingersGiveTheirOwnTouchAndTheMouseCopiesOfThemAreDropped) {
     sdlfront::InputMapper in;
     in.setSizes(320, 480, 640, 960);
-    play(in, {
-                 {finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), TouchPhase::Began, 320, 240},
-                 {mouseButton(SDL_MOUSEBUTTONDOWN, 160, 120, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), std::nullopt},
-                 {finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f), std::nullopt},  // a second finger
-                 {finger(SDL_FINGERMOTION, 8, 0.2f, 0.2f), std::nullopt},
-                 {finger(SDL_FINGERMOTION, 7, 0.75f, 0.5f), TouchPhase::Moved, 480, 480},
-                 {mouseButton(SDL_MOUSEBUTTONDOWN, 5, 5), std::nullopt},  // the mouse waits its turn
-                 {finger(SDL_FINGERUP, 7, 0.75f, 0.5f), TouchPhase::Ended, 480, 480},
-                 {finger(SDL_FINGERUP, 8, 0.2f, 0.2f), std::nullopt},
-             });
+    play(in,
+         {
+             {finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), TouchPhase::Began, 320, 240},
+             {mouseButton(SDL_MOUSEBUTTONDOWN, 160, 120, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),
+              std::nullopt},
+             {finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f), std::nullopt},  // a second finger
+             {finger(SDL_FINGERMOTION, 8, 0.2f, 0.2f), std::nullopt},
+             {finger(SDL_FINGERMOTION, 7, 0.75f, 0.5f), TouchPhase::Moved, 480, 480},
+             {mouseButton(SDL_MOUSEBUTTONDOWN, 5, 5), std::nullopt},  // the mouse waits its turn
+             {finger(SDL_FINGERUP, 7, 0.75f, 0.5f), TouchPhase::Ended, 480, 480},
+             {finger(SDL_FINGERUP, 8, 0.2f, 0.2f), std::nullopt},
+         });
 }
 
 TEST(InputMapper, MouseCoordinatesFollowADenserDrawable) {

@@ -17,7 +17,7 @@ extern char** environ;
 namespace sdl_test {
 
 class Child {
-public:
+  public:
     // env entries ("NAME=value") replace or add to this process's environment; with an output
     // file, the child's standard output and error go there. pid() is -1 on failure.
     explicit Child(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
@@ -27,7 +27,8 @@ public:
             std::string entry(*e);
             bool replaced = false;
             for (const auto& mine : env) {
-                replaced = replaced || entry.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
+                replaced = replaced ||
+                           entry.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
             }
             if (!replaced) envText.push_back(entry);
         }
@@ -40,10 +41,12 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         if (!output.empty()) {
-            posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_addopen(&actions, 1, output.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
             posix_spawn_file_actions_adddup2(&actions, 1, 2);
         }
-        if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+        if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+            pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Child() {
@@ -70,7 +73,7 @@ public:
         return -1;
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     bool done_ = false;
 };

@@ -10,6 +10,7 @@
 #include "app/display_config.hpp"
 #include "engine/touch_dispatcher.hpp"
 #include "platform/sdl/software_canvas.hpp"
+#include "platform/sdl/translucent_fill.hpp"
 #include "platform/sdl/viewport.hpp"
 #include "sdl_asset_pixels.hpp"
 
@@ -21,7 +22,7 @@ using sdl_test::PngPixels;
 const Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255};
 
 class Render : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<engine::TextMetrics> metrics =
         std::make_shared<engine::TextMetrics>(engine::defaultFontTable());
     // 320 x 480 content units at 2 px a unit, origin at (0, 0).
@@ -75,11 +76,13 @@ TEST_F(Render, ImagesLandAtTheirContentPositionInTheAssetsOwnColours) {
         const int left = static_cast<int>(std::round((80 - 12.5) * s));
         const int top = static_cast<int>(std::round((288 - 12.5) * s));
         for (auto [fx, fy] : {std::pair{0.5, 0.5}, {0.3, 0.7}, {0.75, 0.25}}) {
-            int ax = static_cast<int>(fx * asset.width()), ay = static_cast<int>(fy * asset.height());
+            int ax = static_cast<int>(fx * asset.width()),
+                ay = static_cast<int>(fy * asset.height());
             auto want = asset.at(ax, ay);
             ASSERT_EQ(want.a, 255) << "choose an opaque point of the asset";
             Rgb got = canvas.pixel(left + ax, top + ay);
-            EXPECT_TRUE(sdl_test::near(got, want)) << sdl_test::show(got) << " vs " << sdl_test::show(want);
+            EXPECT_TRUE(sdl_test::near(got, want))
+                << sdl_test::show(got) << " vs " << sdl_test::show(want);
         }
         EXPECT_EQ(canvas.pixel(left - 2, top + 12 * s), kBlack);
         EXPECT_EQ(canvas.pixel(left + 25 * s + 1, top + 12 * s), kBlack);
@@ -226,7 +229,8 @@ TEST_F(Render, ButtonsShowTheirCurrentFaceWithTheLabelOnTop) {
     root->insert(button);
     // A point of the face clear of the label, in the face's pixels and on the canvas.
     const int fx = 8, fy = 35, left = 200 - 32, top = 200 - 35;
-    PngPixels normal(sdl_test::assetFile("resume1@2x.png")), pressed(sdl_test::assetFile("resume2@2x.png"));
+    PngPixels normal(sdl_test::assetFile("resume1@2x.png")),
+        pressed(sdl_test::assetFile("resume2@2x.png"));
     ASSERT_EQ(normal.at(fx, fy).a, 255);
     ASSERT_FALSE(sdl_test::near({normal.at(fx, fy).r, normal.at(fx, fy).g, normal.at(fx, fy).b},
                                 pressed.at(fx, fy)))
@@ -258,6 +262,35 @@ TEST_F(Render, AMissingImageDrawsNothingAndIsReportedOnce) {
     EXPECT_EQ(err.find("no-such-image.png", first + 1), std::string::npos) << err;
 }
 
+TEST(TranslucentFill, BlendsEveryPixelOfEveryWidthAndNothingOutside) {
+    const Rgb under{10, 20, 230}, colour{200, 100, 50};
+    const Uint8 alpha = 100;
+    auto expect = [&](int d, int c) { return (d * (255 - alpha) + c * alpha + 127) / 255; };
+    for (int width = 1; width <= 9; ++width) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, under.r, under.g, under.b, 255));
+        // The clip cuts the first column off.
+        ASSERT_TRUE(sdlfront::fillTranslucent(s, {2, 1, width, 2}, {3, 0, 16, 4}, colour, alpha));
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                Uint8 r, g, b, a;
+                SDL_GetRGBA(static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x], s->format, &r,
+                            &g, &b, &a);
+                bool inside = y >= 1 && y < 3 && x >= 3 && x < 2 + width;
+                Rgb want = inside ? Rgb{expect(under.r, colour.r), expect(under.g, colour.g),
+                                        expect(under.b, colour.b)}
+                                  : under;
+                EXPECT_NEAR(r, want.r, 1) << x << "," << y;
+                EXPECT_NEAR(g, want.g, 1) << x << "," << y;
+                EXPECT_NEAR(b, want.b, 1) << x << "," << y;
+                EXPECT_EQ(a, 255);
+            }
+        }
+        SDL_FreeSurface(s);
+    }
+}
+
 TEST(Viewport, FitsTheVisibleAreaWholeAndCentresIt) {
     struct Case {
         const char* what;
@@ -269,9 +302,23 @@ TEST(Viewport, FitsTheVisibleAreaWholeAndCentresIt) {
     const Case cases[] = {
         {"the session's own size", "iPhone", 640, 960, 640, 960, 2, {0, 0, 640, 960}},
         {"a wider window: bars left and right", "iPhone", 640, 960, 700, 960, 2, {30, 0, 640, 960}},
-        {"a taller window: bars above and below", "iPhone", 640, 960, 640, 1100, 2, {0, 70, 640, 960}},
+        {"a taller window: bars above and below",
+         "iPhone",
+         640,
+         960,
+         640,
+         1100,
+         2,
+         {0, 70, 640, 960}},
         {"a smaller window scales down", "iPhone", 640, 960, 320, 480, 1, {0, 0, 320, 480}},
-        {"a visible area wider than the content", "Desktop", 640, 960, 640, 960, 1.875, {0, 0, 640, 960}},
+        {"a visible area wider than the content",
+         "Desktop",
+         640,
+         960,
+         640,
+         960,
+         1.875,
+         {0, 0, 640, 960}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -34,7 +34,9 @@ HarnessOptions phone() {
     return o;
 }
 
-int px(double units) { return static_cast<int>(std::lround(2 * units)); }
+int px(double units) {
+    return static_cast<int>(std::lround(2 * units));
+}
 
 // An image drawn 1:1 from its @2x file with its centre at (cx, cy) content units: the shot at
 // the asset point (ax, ay) shows the asset's colour. The asset must be opaque and flat around
@@ -58,7 +60,7 @@ void expectAssetAt(const PngPixels& shot, const std::string& asset, double cx, d
 }
 
 class LevelOneShot : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         h.run("goto game1\nwait 600");
         ASSERT_FALSE(h.object("slot1").is_null()) << "level 1 did not build";

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SettingsFile : public ::testing::Test {
-protected:
+  protected:
     ~SettingsFile() override {
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -103,7 +104,8 @@ TEST_F(SettingsFile, FlagsWinOverTheFile) {
 }
 
 TEST(WebAddress, OnlyHttpAndHttpsWithAHostAndNoSpaces) {
-    for (const char* yes : {"https://example.org", "http://example.org/a?b=c&d=%20", "HTTPS://x.y"}) {
+    for (const char* yes :
+         {"https://example.org", "http://example.org/a?b=c&d=%20", "HTTPS://x.y"}) {
         EXPECT_TRUE(app::isWebAddress(yes)) << yes;
     }
     for (const char* no : {"", "https:", "https://", "http:///x", "httpx://a", "mailto:a@b.c",

@@ -58,9 +58,10 @@ pid_t gameUnder(pid_t parent) {
 }
 
 class WindowSmoke : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (scripts/deps installs it)";
+        if (!onPath("xvfb-run"))
+            GTEST_SKIP() << "xvfb-run is not installed (scripts/deps installs it)";
     }
     void TearDown() override {
         std::error_code ec;
@@ -71,13 +72,15 @@ protected:
 
 TEST_F(WindowSmoke, DrawsThenExitsCleanlyOnSigtermWithTheSavedStateWritten) {
     const std::string docs = dir + "/docs", log = dir + "/output.txt";
-    sdl_test::Child run({"xvfb-run", "-a", "-s", "-screen 0 800x1000x24", GALDREN_BINARY, "--documents",
-                         docs, "--settings", dir + "/no-settings.json", "--pixels", "640x960", "--verbose"},
-                        {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, log);
+    sdl_test::Child run(
+        {"xvfb-run", "-a", "-s", "-screen 0 800x1000x24", GALDREN_BINARY, "--documents", docs,
+         "--settings", dir + "/no-settings.json", "--pixels", "640x960", "--verbose"},
+        {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, log);
     ASSERT_GT(run.pid(), 0);
 
     auto until = std::chrono::steady_clock::now() + 30s;
-    while (readFile(log).find("first frame") == std::string::npos && std::chrono::steady_clock::now() < until) {
+    while (readFile(log).find("first frame") == std::string::npos &&
+           std::chrono::steady_clock::now() < until) {
         ASSERT_EQ(run.wait(50ms), -1) << "ended before drawing:\n" << readFile(log);
     }
     ASSERT_NE(readFile(log).find("first frame"), std::string::npos) << readFile(log);

@@ -32,9 +32,12 @@ bool startsWithNoCase(const std::string& s, const std::string& prefix) {
 
 bool isWebAddress(const std::string& address) {
     size_t rest = 0;
-    if (startsWithNoCase(address, "https://")) rest = 8;
-    else if (startsWithNoCase(address, "http://")) rest = 7;
-    else return false;
+    if (startsWithNoCase(address, "https://"))
+        rest = 8;
+    else if (startsWithNoCase(address, "http://"))
+        rest = 7;
+    else
+        return false;
     if (address.size() == rest || address[rest] == '/') return false;  // no host
     for (unsigned char c : address) {
         if (c <= 0x20 || c == 0x7f) return false;
@@ -58,7 +61,8 @@ Settings loadSettings(const std::string& file, std::ostream& warnings) {
             if (value.is_string() && isWebAddress(value.get<std::string>())) {
                 s.socialPage = value.get<std::string>();
             } else {
-                warn(warnings, file, "socialPage must be an http or https address; keeping " + s.socialPage);
+                warn(warnings, file,
+                     "socialPage must be an http or https address; keeping " + s.socialPage);
             }
         } else if (key == "signedIn" || key == "videoFails") {
             if (!value.is_boolean()) {

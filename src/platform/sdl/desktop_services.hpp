@@ -24,14 +24,15 @@ struct DesktopOptions {
 };
 
 class DesktopServices {
-public:
-    DesktopServices(const DesktopOptions& options, std::shared_ptr<const engine::TextMetrics> metrics);
+  public:
+    DesktopServices(const DesktopOptions& options,
+                    std::shared_ptr<const engine::TextMetrics> metrics);
     engine::Services services(engine::SystemInfo info);
 
     ModalLayer& modal() { return modal_; }
     SystemBrowser& browser() { return browser_; }
 
-private:
+  private:
     MixerAudio audio_;
     ModalLayer modal_;
     StandInAds ads_;

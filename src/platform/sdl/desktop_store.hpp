@@ -8,11 +8,11 @@
 namespace sdlfront {
 
 class DesktopStore : public engine::Purchases {
-public:
+  public:
     explicit DesktopStore(ModalLayer& modal) : modal_(modal) {}
     void buy(std::function<void(const std::string&)> onOutcome) override;
 
-private:
+  private:
     ModalLayer& modal_;
 };
 

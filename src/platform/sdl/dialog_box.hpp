@@ -14,10 +14,11 @@
 namespace sdlfront {
 
 class DialogBox {
-public:
+  public:
     // No buttons is taken as one "OK".
     DialogBox(const engine::Screen& screen, std::shared_ptr<const engine::TextMetrics> metrics,
-              const std::string& title, const std::string& message, std::vector<std::string> buttons);
+              const std::string& title, const std::string& message,
+              std::vector<std::string> buttons);
 
     const engine::Group& view() const { return *view_; }
     int buttonCount() const { return static_cast<int>(buttons_.size()); }
@@ -29,7 +30,7 @@ public:
     // Shows a button pressed (0: none).
     void setPressed(int button);
 
-private:
+  private:
     std::shared_ptr<engine::Group> view_;
     std::vector<std::shared_ptr<engine::Rect>> buttons_;
     std::vector<std::string> labels_;

@@ -12,7 +12,7 @@ typedef struct _TTF_Font TTF_Font;
 namespace sdlfront {
 
 class FontCache {
-public:
+  public:
     FontCache() = default;
     ~FontCache();
     FontCache(const FontCache&) = delete;
@@ -21,7 +21,7 @@ public:
     // pixelSize is the em in pixels. Null when the file cannot be opened. Owned by the cache.
     TTF_Font* get(const std::string& file, int pixelSize);
 
-private:
+  private:
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> failed_;  // files already reported
 };

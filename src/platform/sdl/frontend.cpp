@@ -14,8 +14,8 @@ int runWindow(const app::LaunchOptions& options, const app::SessionFactory& make
     return window.run(makeSession);
 }
 
-bool renderToPng(engine::Runtime& rt, const std::string& assetDir, const app::DisplayConfig& display,
-                 const std::string& file, std::string& why) {
+bool renderToPng(engine::Runtime& rt, const std::string& assetDir,
+                 const app::DisplayConfig& display, const std::string& file, std::string& why) {
     const engine::Screen& s = display.screen;
     int w = static_cast<int>(std::lround((s.width - 2 * s.originX) * s.pixelsPerUnit));
     int h = static_cast<int>(std::lround((s.height - 2 * s.originY) * s.pixelsPerUnit));

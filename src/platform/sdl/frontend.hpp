@@ -22,7 +22,7 @@ int runWindow(const app::LaunchOptions& options, const app::SessionFactory& make
 
 // Draws the runtime's current frame into a PNG at the display's own pixel size, with the window's
 // drawing code and no display. Returns false with the reason in why.
-bool renderToPng(engine::Runtime& rt, const std::string& assetDir, const app::DisplayConfig& display,
-                 const std::string& file, std::string& why);
+bool renderToPng(engine::Runtime& rt, const std::string& assetDir,
+                 const app::DisplayConfig& display, const std::string& file, std::string& why);
 
 }  // namespace sdlfront

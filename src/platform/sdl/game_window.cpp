@@ -7,39 +7,32 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "engine/text_metrics.hpp"
-#include "platform/sdl/desktop_services.hpp"
-#include "platform/sdl/frame_renderer.hpp"
-#include "platform/sdl/input_mapper.hpp"
-#include "platform/sdl/lifecycle.hpp"
-#include "platform/sdl/sdl_library.hpp"
-#include "platform/sdl/signal_watch.hpp"
-#include "platform/sdl/viewport.hpp"
-
 namespace sdlfront {
 
 namespace {
-
 constexpr double kFrameBudgetMs = 1000.0 / 60;
 // A longer gap (the window dragged, the machine busy) is not replayed at once: the game would
 // jump through a burst of frames.
 constexpr double kLongestStepMs = 100;
-
-struct WindowDeleter {
-    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-};
-struct RendererDeleter {
-    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-};
-
-// Which side a touch in progress belongs to: it stays there until it ends.
-enum class TouchOwner { None, Game, Dialog };
-
 }  // namespace
+
+void GameWindow::WindowDeleter::operator()(SDL_Window* w) const {
+    SDL_DestroyWindow(w);
+}
+void GameWindow::RendererDeleter::operator()(SDL_Renderer* r) const {
+    SDL_DestroyRenderer(r);
+}
 
 GameWindow::GameWindow(const app::LaunchOptions& options, const app::Settings& settings,
                        std::chrono::steady_clock::time_point startedAt)
     : options_(options), settings_(settings), startedAt_(startedAt) {}
+
+GameWindow::~GameWindow() {
+    // What draws and what plays goes before the renderer and the window it uses.
+    painter_.reset();
+    session_.reset();
+    services_.reset();
+}
 
 void GameWindow::chooseSize(int& width, int& height) const {
     width = options_.pixelWidth;
@@ -55,134 +48,161 @@ void GameWindow::chooseSize(int& width, int& height) const {
 }
 
 int GameWindow::run(const app::SessionFactory& makeSession) {
-    SignalWatch signals;
+    open(makeSession);
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000;
+    while (true) {
+        // Suspended, the game stands still: wait for something to happen instead of drawing.
+        if (lifecycle_.suspended()) SDL_WaitEventTimeout(nullptr, 100);
+        Uint64 now = SDL_GetPerformanceCounter();
+        double elapsed = std::min(kLongestStepMs, static_cast<double>(now - last) / ticksPerMs);
+        last = now;
+        if (!frame(elapsed)) break;
+        // Without a blocking present, hold the loop near the display's rate instead of spinning.
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerMs;
+        if (spent < kFrameBudgetMs - 1) SDL_Delay(static_cast<Uint32>(kFrameBudgetMs - spent));
+    }
+    close();
+    return 0;
+}
+
+void GameWindow::open(const app::SessionFactory& makeSession) {
+    signals_ = std::make_unique<SignalWatch>();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    SdlLibrary sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    sdl_ = std::make_unique<SdlLibrary>(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 
     int width = 0, height = 0;
     chooseSize(width, height);
-    std::unique_ptr<SDL_Window, WindowDeleter> window(
-        SDL_CreateWindow("Galdren Quiz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-    if (!window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-    SDL_SetWindowMinimumSize(window.get(), 160, 240);
-    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(SDL_CreateRenderer(
-        window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-    if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
-    if (!renderer) throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+    window_.reset(SDL_CreateWindow("Galdren Quiz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(window_.get(), 160, 240);
+    // The software renderer by default: the same pixels as the screenshots on every machine, and
+    // a frame on screen within milliseconds where a GPU context takes a tenth of a second to
+    // start. SDL's own SDL_RENDER_DRIVER setting chooses another.
+    const bool driverChosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    if (!driverChosen) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_.reset(SDL_CreateRenderer(
+        window_.get(), -1, driverChosen ? SDL_RENDERER_PRESENTVSYNC : SDL_RENDERER_SOFTWARE));
+    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!renderer_)
+        throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_.get(), &info);
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 
-    auto metrics = std::make_shared<engine::TextMetrics>(engine::defaultFontTable());
+    metrics_ = std::make_shared<engine::TextMetrics>(engine::defaultFontTable());
     DesktopOptions desk;
     desk.assetDir = options_.assetDir;
     desk.documentsDir = options_.documentsDir;
     desk.seed = options_.seedGiven ? options_.seed : SeededRandom::clockSeed();
     desk.videosFail = settings_.videoFails;
-    DesktopServices services(desk, metrics);
-    std::unique_ptr<app::Session> session = makeSession(
-        services.services({options_.platform, options_.model, width, height}));
-    engine::Runtime& rt = session->runtime();
-    ModalLayer& modal = services.modal();
-    modal.setScreen(rt.screen());
-    if (options_.verbose) rt.onError = [](const std::string& m) { std::cerr << "galdren-quiz: " << m << '\n'; };
-    FrameRenderer painter(renderer.get(), options_.assetDir, metrics);
-
-    InputMapper input;
-    Lifecycle lifecycle;
-    TouchOwner owner = TouchOwner::None;
-    double lastX = 0, lastY = 0;  // content units of the game's touch in progress
-    auto dropGameTouch = [&] {
-        if (owner != TouchOwner::Game) return;
-        // The rest of that touch goes nowhere: a pressed button lets go without being released.
-        owner = TouchOwner::None;
-        rt.touches().abandon();
-    };
-
-    session->start();
-    bool quit = false, firstFrame = true;
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000;
-
-    while (!quit) {
-        int winW = 1, winH = 1, outW = 1, outH = 1;
-        SDL_GetWindowSize(window.get(), &winW, &winH);
-        SDL_GetRendererOutputSize(renderer.get(), &outW, &outH);
-        input.setSizes(winW, winH, outW, outH);
-        Viewport viewport = Viewport::fit(rt.screen(), outW, outH);
-
-        SDL_Event ev;
-        bool any = lifecycle.suspended() ? SDL_WaitEventTimeout(&ev, 100) != 0 : SDL_PollEvent(&ev) != 0;
-        while (any) {
-            if (ev.type == SDL_QUIT) {
-                quit = true;
-            } else if (ev.type == SDL_WINDOWEVENT) {
-                if (ev.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
-                if (auto sys = lifecycle.onWindowEvent(ev.window.event)) {
-                    if (auto c = input.cancel()) {
-                        if (owner == TouchOwner::Game) rt.queueTouch(c->phase, lastX, lastY);
-                        if (owner == TouchOwner::Dialog) modal.pointer(c->phase, 0, 0);
-                        owner = TouchOwner::None;
-                    }
-                    rt.advance(0);  // the cancel first, then the event
-                    rt.systemEvent(*sys);
-                }
-            } else if (ev.type == SDL_KEYDOWN && ev.key.repeat == 0) {
-                SDL_Keycode k = ev.key.keysym.sym;
-                if (k == SDLK_RETURN || k == SDLK_KP_ENTER) modal.key(true);
-                if (k == SDLK_ESCAPE) modal.key(false);
-            } else if (auto p = input.map(ev)) {
-                double x = viewport.toContentX(p->x), y = viewport.toContentY(p->y);
-                if (p->phase == engine::TouchPhase::Began) {
-                    owner = modal.modalOpen() ? TouchOwner::Dialog : TouchOwner::Game;
-                }
-                if (owner == TouchOwner::Game) {
-                    rt.queueTouch(p->phase, x, y);
-                    lastX = x;
-                    lastY = y;
-                } else if (owner == TouchOwner::Dialog) {
-                    modal.pointer(p->phase, x, y);
-                }
-                if (p->phase == engine::TouchPhase::Ended || p->phase == engine::TouchPhase::Cancelled) {
-                    owner = TouchOwner::None;
-                }
-            }
-            any = SDL_PollEvent(&ev) != 0;
-        }
-        if (signals.raised()) quit = true;
-        if (quit) break;
-
-        Uint64 now = SDL_GetPerformanceCounter();
-        double elapsed = std::min(kLongestStepMs, static_cast<double>(now - last) / ticksPerMs);
-        last = now;
-        if (!lifecycle.suspended()) {
-            rt.advance(elapsed);
-            modal.advance(elapsed);
-        }
-        for (auto& fn : modal.takeDue()) rt.dispatch(fn);
-        if (modal.modalOpen()) dropGameTouch();
-        services.browser().reap();
-
-        painter.begin(viewport);
-        painter.draw(rt.stage());
-        modal.draw(painter);
-        painter.finish();
-        SDL_RenderPresent(renderer.get());
-        if (firstFrame) {
-            firstFrame = false;
-            if (options_.verbose) {
-                auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                    startedAt_);
-                std::cerr << "galdren-quiz: first frame " << std::lround(ms.count())
-                          << " ms after start\n";
-            }
-        }
-        // Without a blocking present, hold the loop near the display's rate instead of spinning.
-        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerMs;
-        if (spent < kFrameBudgetMs - 1) SDL_Delay(static_cast<Uint32>(kFrameBudgetMs - spent));
+    services_ = std::make_unique<DesktopServices>(desk, metrics_);
+    session_ = makeSession(services_->services({options_.platform, options_.model, width, height}));
+    engine::Runtime& rt = session_->runtime();
+    services_->modal().setScreen(rt.screen());
+    if (options_.verbose) {
+        rt.onError = [](const std::string& m) { std::cerr << "galdren-quiz: " << m << '\n'; };
     }
+    painter_ = std::make_unique<FrameRenderer>(renderer_.get(), options_.assetDir, metrics_);
+    session_->start();
+}
 
-    rt.dispatch([&] { rt.systemEvent(engine::SystemEventType::ApplicationExit); });
-    return 0;
+bool GameWindow::frame(double elapsedMs) {
+    engine::Runtime& rt = session_->runtime();
+    ModalLayer& modal = services_->modal();
+    // The sizes as the waiting events knew them, then as the frame will be drawn.
+    auto measure = [&] {
+        int winW = 1, winH = 1, outW = 1, outH = 1;
+        SDL_GetWindowSize(window_.get(), &winW, &winH);
+        SDL_GetRendererOutputSize(renderer_.get(), &outW, &outH);
+        input_.setSizes(winW, winH, outW, outH);
+        viewport_ = Viewport::fit(rt.screen(), outW, outH);
+    };
+    measure();
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) handle(ev);
+    measure();
+    if (signals_->raised()) quit_ = true;
+    if (quit_) return false;
+
+    if (!lifecycle_.suspended()) {
+        rt.advance(elapsedMs);
+        modal.advance(elapsedMs);
+    }
+    for (auto& fn : modal.takeDue()) rt.dispatch(fn);
+    if (modal.modalOpen() && owner_ == TouchOwner::Game) {
+        // The rest of that touch goes nowhere: a pressed button lets go without being released.
+        owner_ = TouchOwner::None;
+        rt.touches().abandon();
+    }
+    services_->browser().reap();
+    draw();
+    return true;
+}
+
+void GameWindow::handle(const SDL_Event& ev) {
+    engine::Runtime& rt = session_->runtime();
+    ModalLayer& modal = services_->modal();
+    if (ev.type == SDL_QUIT) {
+        quit_ = true;
+    } else if (ev.type == SDL_WINDOWEVENT) {
+        if (ev.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+        if (auto sys = lifecycle_.onWindowEvent(ev.window.event)) {
+            // A touch in progress is cancelled before the game hears that it is suspended.
+            if (auto c = input_.cancel()) touch(*c);
+            rt.advance(0);
+            rt.systemEvent(*sys);
+        }
+    } else if (ev.type == SDL_KEYDOWN && ev.key.repeat == 0) {
+        SDL_Keycode k = ev.key.keysym.sym;
+        if (k == SDLK_RETURN || k == SDLK_KP_ENTER) modal.key(true);
+        if (k == SDLK_ESCAPE) modal.key(false);
+    } else if (auto p = input_.map(ev)) {
+        touch(*p);
+    }
+}
+
+void GameWindow::touch(const PointerEvent& p) {
+    ModalLayer& modal = services_->modal();
+    const bool cancel = p.phase == engine::TouchPhase::Cancelled;
+    // A cancel has no point of its own: it ends where the touch last was.
+    double x = cancel ? lastX_ : viewport_.toContentX(p.x),
+           y = cancel ? lastY_ : viewport_.toContentY(p.y);
+    if (p.phase == engine::TouchPhase::Began) {
+        owner_ = modal.modalOpen() ? TouchOwner::Dialog : TouchOwner::Game;
+    }
+    if (owner_ == TouchOwner::Game) session_->runtime().queueTouch(p.phase, x, y);
+    if (owner_ == TouchOwner::Dialog) modal.pointer(p.phase, x, y);
+    lastX_ = x;
+    lastY_ = y;
+    if (p.phase == engine::TouchPhase::Ended || cancel) owner_ = TouchOwner::None;
+}
+
+void GameWindow::draw() {
+    if (software_) painter_->setSoftwareTarget(SDL_GetWindowSurface(window_.get()));
+    painter_->begin(viewport_);
+    painter_->draw(session_->runtime().stage());
+    services_->modal().draw(*painter_);
+    painter_->finish();
+    SDL_RenderPresent(renderer_.get());
+    if (firstFrame_) {
+        firstFrame_ = false;
+        if (options_.verbose) {
+            auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                startedAt_);
+            std::cerr << "galdren-quiz: first frame " << std::lround(ms.count())
+                      << " ms after start\n";
+        }
+    }
+}
+
+void GameWindow::close() {
+    if (closed_ || !session_) return;
+    closed_ = true;
+    engine::Runtime& rt = session_->runtime();
+    rt.dispatch([&rt] { rt.systemEvent(engine::SystemEventType::ApplicationExit); });
 }
 
 }  // namespace sdlfront

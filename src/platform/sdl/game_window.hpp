@@ -4,7 +4,7 @@
 //
 // The window shows the session's visible area letterboxed: resizing rescales it and leaves black
 // bars, the content units stay. Touches go to the open dialog when there is one, else to the game;
-// a dialog that opens under a finger cancels that finger's touch in the game. While the window is
+// a dialog that opens under a finger takes that finger away from the game. While the window is
 // suspended (unfocused or minimised) the game's clock stands still.
 
 #include <chrono>
@@ -13,24 +13,80 @@
 #include "app/launch_options.hpp"
 #include "app/session.hpp"
 #include "app/settings.hpp"
+#include "engine/text_metrics.hpp"
+#include "platform/sdl/desktop_services.hpp"
+#include "platform/sdl/frame_renderer.hpp"
+#include "platform/sdl/input_mapper.hpp"
+#include "platform/sdl/lifecycle.hpp"
+#include "platform/sdl/sdl_library.hpp"
+#include "platform/sdl/signal_watch.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;
+union SDL_Event;
 
 namespace sdlfront {
 
 class GameWindow {
-public:
+  public:
+    // The options and settings must outlive the window.
     GameWindow(const app::LaunchOptions& options, const app::Settings& settings,
-               std::chrono::steady_clock::time_point startedAt);
-    // Returns the exit status once the window is closed or a stop signal came.
+               std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now());
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    // open, then frames by real time until the window is closed or a stop signal comes, then close.
+    // Returns the exit status.
     int run(const app::SessionFactory& makeSession);
 
-private:
+    // Opens the window and starts the game. Throws std::runtime_error if there can be no window.
+    void open(const app::SessionFactory& makeSession);
+    // One turn of the loop: the waiting SDL events, elapsedMs of game clock, one frame drawn.
+    // Returns false once the window has been closed or a stop signal has come.
+    bool frame(double elapsedMs);
+    // Sends the exit event, which saves the game. Called once, after the last frame.
+    void close();
+
+    app::Session& session() { return *session_; }
+    DesktopServices& services() { return *services_; }
+    SDL_Window* window() { return window_.get(); }
+
+  private:
+    struct WindowDeleter {
+        void operator()(SDL_Window* w) const;
+    };
+    struct RendererDeleter {
+        void operator()(SDL_Renderer* r) const;
+    };
+    // Which side a touch in progress belongs to: it stays there until it ends.
+    enum class TouchOwner { None, Game, Dialog };
+
     void chooseSize(int& width, int& height) const;
+    void handle(const SDL_Event& ev);
+    void touch(const PointerEvent& p);
+    void draw();
+
     const app::LaunchOptions& options_;
     const app::Settings& settings_;
     std::chrono::steady_clock::time_point startedAt_;
+
+    std::unique_ptr<SignalWatch> signals_;
+    std::unique_ptr<SdlLibrary> sdl_;
+    std::unique_ptr<SDL_Window, WindowDeleter> window_;
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+    bool software_ = false;
+    std::shared_ptr<engine::TextMetrics> metrics_;
+    std::unique_ptr<DesktopServices> services_;
+    std::unique_ptr<app::Session> session_;
+    std::unique_ptr<FrameRenderer> painter_;
+
+    InputMapper input_;
+    Lifecycle lifecycle_;
+    Viewport viewport_;
+    TouchOwner owner_ = TouchOwner::None;
+    double lastX_ = 0, lastY_ = 0;  // content units of the game's touch in progress
+    bool quit_ = false, firstFrame_ = true, closed_ = false;
 };
 
 }  // namespace sdlfront

@@ -20,7 +20,7 @@ bool fileExists(const std::string& path) {
 // then cost a copy instead of a blend per pixel on the software renderer.
 bool fullyOpaque(SDL_Surface* s) {
     if (!s->format->Amask) return true;
-    if (SDL_LockSurface(s) != 0) return false;
+    if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return false;
     bool opaque = true;
     for (int y = 0; y < s->h && opaque; ++y) {
         auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
@@ -38,15 +38,20 @@ bool fullyOpaque(SDL_Surface* s) {
 }  // namespace
 
 ImageCache::ImageCache(SDL_Renderer* renderer, std::string assetDir)
-    : renderer_(renderer), dir_(std::move(assetDir)) {}
+    : renderer_(renderer), dir_(std::move(assetDir)) {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 ImageCache::~ImageCache() {
-    for (auto& [path, pic] : byPath_) {
-        if (pic.texture) SDL_DestroyTexture(pic.texture);
+    for (auto& [path, e] : byPath_) {
+        for (auto& [size, s] : e.sized) SDL_DestroyTexture(s.texture);
+        if (e.texture) SDL_DestroyTexture(e.texture);
+        if (e.source) SDL_FreeSurface(e.source);
     }
 }
 
-Picture ImageCache::get(const std::string& file, double pixelsPerUnit) {
+ImageCache::Picture ImageCache::get(const std::string& file, double pixelsPerUnit) {
     const char tier = pixelsPerUnit >= 3 ? '4' : pixelsPerUnit >= 1.5 ? '2' : '1';
     std::string key = file + '\n' + tier;
     auto c = chosen_.find(key);
@@ -54,35 +59,86 @@ Picture ImageCache::get(const std::string& file, double pixelsPerUnit) {
         std::string path = app::imageVariant(dir_ + "/" + file, pixelsPerUnit, &fileExists);
         c = chosen_.emplace(key, path).first;
     }
-    auto t = byPath_.find(c->second);
-    if (t != byPath_.end()) return t->second;
-    Picture pic = load(c->second, file);
-    byPath_.emplace(c->second, pic);
-    return pic;
+    auto [it, fresh] = byPath_.try_emplace(c->second);
+    if (fresh) load(c->second, file, it->second);
+    Picture p;
+    if (it->second.texture) p.entry_ = &it->second;
+    return p;
 }
 
-Picture ImageCache::load(const std::string& path, const std::string& file) {
+SDL_Texture* ImageCache::texture(Picture p) const {
+    return p.entry_ ? p.entry_->texture : nullptr;
+}
+
+bool ImageCache::opaque(Picture p) const {
+    return p.entry_ && p.entry_->opaque;
+}
+
+SDL_Texture* ImageCache::atSize(Picture p, int width, int height) {
+    Entry* e = p.entry_;
+    if (!e) return nullptr;
+    if (!e->source || (width == e->width && height == e->height) || width <= 0 || height <= 0) {
+        return e->texture;
+    }
+    auto [it, fresh] = e->sized.try_emplace({width, height});
+    it->second.used = true;
+    if (!fresh) return it->second.texture ? it->second.texture : e->texture;
+    SDL_Surface* copy =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, e->source->format->format);
+    if (copy && SDL_SoftStretchLinear(e->source, nullptr, copy, nullptr) == 0) {
+        it->second.texture = SDL_CreateTextureFromSurface(renderer_, copy);
+    }
+    if (copy) SDL_FreeSurface(copy);
+    return it->second.texture ? it->second.texture : e->texture;
+}
+
+void ImageCache::endFrame() {
+    for (auto& [path, e] : byPath_) {
+        for (auto it = e.sized.begin(); it != e.sized.end();) {
+            if (it->second.used) {
+                it->second.used = false;
+                ++it;
+            } else {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                it = e.sized.erase(it);
+            }
+        }
+    }
+}
+
+bool ImageCache::load(const std::string& path, const std::string& file, Entry& e) {
     if (!fileExists(path)) {
         std::cerr << "galdren-quiz: no image " << file << " in " << dir_ << "; it is not drawn\n";
-        return {};
+        return false;
     }
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) {
-        std::cerr << "galdren-quiz: cannot read the image " << path << ": " << IMG_GetError() << '\n';
-        return {};
+        std::cerr << "galdren-quiz: cannot read the image " << path << ": " << IMG_GetError()
+                  << '\n';
+        return false;
     }
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!argb) return {};
-    bool opaque = fullyOpaque(argb);
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, argb);
-    SDL_FreeSurface(argb);
-    if (!tex) {
-        std::cerr << "galdren-quiz: cannot make a texture of " << path << ": " << SDL_GetError() << '\n';
-        return {};
+    if (software_) {
+        // Stretching works on 32-bit pixels only.
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        if (!argb) return false;
+        loaded = argb;
     }
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-    return {tex, opaque};
+    e.opaque = fullyOpaque(loaded);
+    e.width = loaded->w;
+    e.height = loaded->h;
+    e.texture = SDL_CreateTextureFromSurface(renderer_, loaded);
+    if (software_ && e.texture)
+        e.source = loaded;
+    else
+        SDL_FreeSurface(loaded);
+    if (!e.texture) {
+        std::cerr << "galdren-quiz: cannot make a texture of " << path << ": " << SDL_GetError()
+                  << '\n';
+        return false;
+    }
+    SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+    return true;
 }
 
 }  // namespace sdlfront

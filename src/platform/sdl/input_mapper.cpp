@@ -7,7 +7,8 @@
 
 namespace sdlfront {
 
-void InputMapper::setSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
+void InputMapper::setSizes(int windowWidth, int windowHeight, int drawableWidth,
+                           int drawableHeight) {
     drawableW_ = std::max(1, drawableWidth);
     drawableH_ = std::max(1, drawableHeight);
     mouseToPixelX_ = static_cast<double>(drawableW_) / std::max(1, windowWidth);
@@ -35,7 +36,8 @@ std::optional<PointerEvent> InputMapper::map(const SDL_Event& ev) {
                 source_ = Source::Mouse;
                 return at(TouchPhase::Began, x, y);
             }
-            if (ev.type == SDL_MOUSEBUTTONUP && source_ == Source::Mouse) return at(TouchPhase::Ended, x, y);
+            if (ev.type == SDL_MOUSEBUTTONUP && source_ == Source::Mouse)
+                return at(TouchPhase::Ended, x, y);
             return std::nullopt;
         }
         case SDL_MOUSEMOTION: {

@@ -18,7 +18,7 @@ struct PointerEvent {
 };
 
 class InputMapper {
-public:
+  public:
     // The window's size in its own coordinates (mouse events) and its drawable in pixels; they
     // differ on high-density screens.
     void setSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
@@ -27,7 +27,7 @@ public:
     std::optional<PointerEvent> cancel();
     bool down() const { return source_ != Source::None; }
 
-private:
+  private:
     enum class Source { None, Mouse, Finger };
     PointerEvent at(engine::TouchPhase phase, double x, double y);
     Source source_ = Source::None;

@@ -10,12 +10,12 @@
 namespace sdlfront {
 
 class Lifecycle {
-public:
+  public:
     // Takes an SDL_WindowEventID; returns the system event to deliver, if the state changed.
     std::optional<engine::SystemEventType> onWindowEvent(int windowEvent);
     bool suspended() const { return !focused_ || minimised_; }
 
-private:
+  private:
     bool focused_ = true, minimised_ = false;
 };
 

@@ -10,14 +10,14 @@
 namespace sdlfront {
 
 class LocalLeaderboard : public engine::GameNetwork {
-public:
+  public:
     explicit LocalLeaderboard(std::string documentsDir);
     // Keeps the higher of the stored and the new score. A failure is reported on stderr and
     // stops nothing.
     void setHighScore(const std::string& category, double value) override;
     const std::string& file() const { return file_; }
 
-private:
+  private:
     std::string dir_, file_;
 };
 

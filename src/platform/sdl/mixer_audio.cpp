@@ -40,7 +40,9 @@ Mix_Chunk* MixerAudio::chunk(const std::string& file) {
     if (it != chunks_.end()) return it->second;
     std::string path = dir_ + "/" + file;
     Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-    if (!c) std::cerr << "galdren-quiz: cannot load the sound " << path << ": " << Mix_GetError() << '\n';
+    if (!c)
+        std::cerr << "galdren-quiz: cannot load the sound " << path << ": " << Mix_GetError()
+                  << '\n';
     chunks_.emplace(file, c);
     return c;
 }

@@ -13,7 +13,7 @@ struct Mix_Chunk;
 namespace sdlfront {
 
 class MixerAudio : public engine::Audio {
-public:
+  public:
     explicit MixerAudio(std::string assetDir);
     ~MixerAudio() override;
     MixerAudio(const MixerAudio&) = delete;
@@ -25,7 +25,7 @@ public:
 
     bool hasDevice() const { return open_; }
 
-private:
+  private:
     Mix_Chunk* chunk(const std::string& file);
     std::string dir_;
     bool open_ = false;

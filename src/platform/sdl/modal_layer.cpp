@@ -6,7 +6,8 @@ ModalLayer::ModalLayer(std::shared_ptr<const engine::TextMetrics> metrics)
     : metrics_(std::move(metrics)) {}
 
 void ModalLayer::confirm(const std::string& title, const std::string& message,
-                         const std::vector<std::string>& buttons, std::function<void(int)> onButton) {
+                         const std::vector<std::string>& buttons,
+                         std::function<void(int)> onButton) {
     if (!dialogs_.empty()) dialogs_.back().box->setPressed(0);
     pressed_ = 0;
     dialogs_.push_back({std::make_unique<DialogBox>(screen_, metrics_, title, message, buttons),

@@ -23,7 +23,7 @@
 namespace sdlfront {
 
 class ModalLayer : public engine::Dialogs {
-public:
+  public:
     explicit ModalLayer(std::shared_ptr<const engine::TextMetrics> metrics);
 
     // The content area the dialogs are laid out in; set before anything opens.
@@ -59,7 +59,7 @@ public:
     // The top dialog, for tests and the keyboard; null when none is open.
     const DialogBox* top() const { return dialogs_.empty() ? nullptr : dialogs_.back().box.get(); }
 
-private:
+  private:
     struct Open {
         std::unique_ptr<DialogBox> box;
         std::function<void(int)> onButton;

@@ -7,7 +7,7 @@
 namespace sdlfront {
 
 class SdlLibrary {
-public:
+  public:
     // subsystems: SDL_INIT_* flags; 0 is enough for drawing on a surface. Throws
     // std::runtime_error with SDL's reason when a part cannot start.
     explicit SdlLibrary(std::uint32_t subsystems = 0);
@@ -15,7 +15,7 @@ public:
     SdlLibrary(const SdlLibrary&) = delete;
     SdlLibrary& operator=(const SdlLibrary&) = delete;
 
-private:
+  private:
     std::uint32_t subsystems_;
 };
 

@@ -8,12 +8,12 @@
 namespace sdlfront {
 
 class SeededRandom : public engine::Random {
-public:
+  public:
     explicit SeededRandom(unsigned seed) : rng_(seed) {}
     static unsigned clockSeed();
     int between(int lo, int hi) override;
 
-private:
+  private:
     std::mt19937 rng_;
 };
 

@@ -4,7 +4,9 @@ namespace sdlfront {
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
-extern "C" void onStopSignal(int) { stopRequested = 1; }
+extern "C" void onStopSignal(int) {
+    stopRequested = 1;
+}
 }  // namespace
 
 SignalWatch::SignalWatch() {
@@ -21,6 +23,8 @@ SignalWatch::~SignalWatch() {
     sigaction(SIGTERM, &oldTerm_, nullptr);
 }
 
-bool SignalWatch::raised() const { return stopRequested != 0; }
+bool SignalWatch::raised() const {
+    return stopRequested != 0;
+}
 
 }  // namespace sdlfront

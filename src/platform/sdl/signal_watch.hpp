@@ -8,7 +8,7 @@
 namespace sdlfront {
 
 class SignalWatch {
-public:
+  public:
     SignalWatch();
     ~SignalWatch();
     SignalWatch(const SignalWatch&) = delete;
@@ -16,8 +16,9 @@ public:
 
     bool raised() const;
 
-private:
-    struct sigaction oldInt_ {}, oldTerm_ {};
+  private:
+    struct sigaction oldInt_ {
+    }, oldTerm_{};
 };
 
 }  // namespace sdlfront

@@ -11,13 +11,16 @@ SoftwareCanvas::SoftwareCanvas(int width, int height, std::string assetDir,
                                std::shared_ptr<const engine::TextMetrics> metrics)
     : width_(width), height_(height) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface_) throw std::runtime_error(std::string("cannot make a surface: ") + SDL_GetError());
+    if (!surface_)
+        throw std::runtime_error(std::string("cannot make a surface: ") + SDL_GetError());
     sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!sdlRenderer_) {
         SDL_FreeSurface(surface_);
         throw std::runtime_error(std::string("cannot make a software renderer: ") + SDL_GetError());
     }
-    renderer_ = std::make_unique<FrameRenderer>(sdlRenderer_, std::move(assetDir), std::move(metrics));
+    renderer_ =
+        std::make_unique<FrameRenderer>(sdlRenderer_, std::move(assetDir), std::move(metrics));
+    renderer_->setSoftwareTarget(surface_);
 }
 
 SoftwareCanvas::~SoftwareCanvas() {
@@ -36,7 +39,8 @@ void SoftwareCanvas::render(const engine::Group& root, const engine::Screen& scr
 engine::Rgb SoftwareCanvas::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0};
     SDL_RenderFlush(sdlRenderer_);
-    auto* row = static_cast<const Uint8*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch;
+    auto* row =
+        static_cast<const Uint8*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch;
     Uint32 px = *reinterpret_cast<const Uint32*>(row + x * 4);
     Uint8 r, g, b;
     SDL_GetRGB(px, surface_->format, &r, &g, &b);

@@ -18,7 +18,7 @@ struct SDL_Renderer;
 namespace sdlfront {
 
 class SoftwareCanvas {
-public:
+  public:
     // Throws std::runtime_error when SDL cannot make the surface or its renderer.
     SoftwareCanvas(int width, int height, std::string assetDir,
                    std::shared_ptr<const engine::TextMetrics> metrics);
@@ -37,7 +37,7 @@ public:
     // For drawing more over a frame (dialogs): begin, draw, finish.
     FrameRenderer& renderer() { return *renderer_; }
 
-private:
+  private:
     SdlLibrary library_;
     int width_, height_;
     SDL_Surface* surface_ = nullptr;

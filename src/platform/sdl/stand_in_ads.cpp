@@ -23,7 +23,13 @@ void StandInAds::show(const std::string&) {
         return;
     }
     modal_.playVideo(
-        kVideoMs, [this] { send({"adStart", false}); }, [this] { send({"adEnd", false}); });
+        kVideoMs,
+        [this] {
+            send({"adStart", false});
+        },
+        [this] {
+            send({"adEnd", false});
+        });
 }
 
 }  // namespace sdlfront

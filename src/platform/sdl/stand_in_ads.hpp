@@ -14,7 +14,7 @@
 namespace sdlfront {
 
 class StandInAds : public engine::Advertising {
-public:
+  public:
     static constexpr double kVideoMs = 3000;
 
     StandInAds(ModalLayer& modal, bool videosFail) : modal_(modal), videosFail_(videosFail) {}
@@ -26,7 +26,7 @@ public:
 
     const std::string& currentProvider() const { return provider_; }
 
-private:
+  private:
     void send(engine::AdEvent ev);
     ModalLayer& modal_;
     bool videosFail_;

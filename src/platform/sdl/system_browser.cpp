@@ -13,7 +13,9 @@ extern char** environ;
 
 namespace sdlfront {
 
-SystemBrowser::~SystemBrowser() { reap(); }
+SystemBrowser::~SystemBrowser() {
+    reap();
+}
 
 void SystemBrowser::reap() {
     std::erase_if(children_, [](pid_t pid) {
@@ -26,7 +28,8 @@ void SystemBrowser::reap() {
 void SystemBrowser::open(const std::string& address) {
     reap();
     if (!app::isWebAddress(address)) {
-        std::cerr << "galdren-quiz: not opening \"" << address << "\": only http and https addresses\n";
+        std::cerr << "galdren-quiz: not opening \"" << address
+                  << "\": only http and https addresses\n";
         return;
     }
     std::string program = opener_, arg = address;

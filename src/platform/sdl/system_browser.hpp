@@ -3,17 +3,17 @@
 // the address is handed over as one argument of a direct exec, never through a shell, so nothing
 // in it can become a command or an option.
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
-
-#include <sys/types.h>
 
 #include "engine/services.hpp"
 
 namespace sdlfront {
 
 class SystemBrowser : public engine::Browser {
-public:
+  public:
     explicit SystemBrowser(std::string opener = "xdg-open") : opener_(std::move(opener)) {}
     ~SystemBrowser() override;
     SystemBrowser(const SystemBrowser&) = delete;
@@ -24,7 +24,7 @@ public:
     // Collects openers that have finished, so none lingers as a zombie.
     void reap();
 
-private:
+  private:
     std::string opener_;
     std::vector<pid_t> children_;
 };

@@ -26,7 +26,8 @@ const RenderedText& TextCache::get(const engine::Text& text, double pixelsPerUni
     int pixelSize = std::max(1, static_cast<int>(std::lround(text.style().size * pixelsPerUnit)));
     auto [it, fresh] = entries_.try_emplace(text.serial());
     Entry& e = it->second;
-    if (fresh || e.revision != text.revision() || e.pixelSize != pixelSize) {
+    if (fresh || e.revision != text.revision() || e.pixelSize != pixelSize ||
+        !(e.colour == text.tint())) {
         release(e);
         render(text, pixelSize, e);
     }
@@ -37,13 +38,16 @@ const RenderedText& TextCache::get(const engine::Text& text, double pixelsPerUni
 void TextCache::render(const engine::Text& text, int pixelSize, Entry& e) {
     e.revision = text.revision();
     e.pixelSize = pixelSize;
+    e.colour = text.tint();
+    auto channel = [](int v) { return static_cast<Uint8>(std::clamp(v, 0, 255)); };
+    const SDL_Color colour{channel(e.colour.r), channel(e.colour.g), channel(e.colour.b), 255};
     e.image.unitsPerPixel = text.style().size / pixelSize;
     TTF_Font* font = fonts_.get(metrics_->fonts().file(text.style().font), pixelSize);
     e.image.fontAscent = font ? TTF_FontAscent(font) : 0;
     for (const auto& line : text.lines()) {
         RenderedLine out;
         if (font && !line.text.empty()) {
-            SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.text.c_str(), SDL_Color{255, 255, 255, 255});
+            SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.text.c_str(), colour);
             if (s) {
                 out.texture = SDL_CreateTextureFromSurface(renderer_, s);
                 out.width = s->w;

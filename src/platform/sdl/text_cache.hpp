@@ -1,8 +1,8 @@
 #pragma once
-// Textures of the texts on the display, one per line, rendered white so that a tint is a colour
-// modulation and not a new texture. A text's textures are kept while the text is drawn and remade
-// only when its revision or the pixel size changes, so a counter set every frame to the same
-// number costs nothing.
+// Textures of the texts on the display, one per line, in the text's own colour (a colour
+// modulation at every draw would send each glyph pixel through the renderer's slowest path). A
+// text's textures are kept while the text is drawn and remade only when its revision, its colour
+// or the pixel size changes, so a counter set every frame to the same number costs nothing.
 
 #include <cstdint>
 #include <map>
@@ -31,7 +31,7 @@ struct RenderedText {
 };
 
 class TextCache {
-public:
+  public:
     TextCache(SDL_Renderer* renderer, std::shared_ptr<const engine::TextMetrics> metrics);
     ~TextCache();
     TextCache(const TextCache&) = delete;
@@ -42,10 +42,11 @@ public:
     void endFrame();
     size_t size() const { return entries_.size(); }
 
-private:
+  private:
     struct Entry {
         std::uint32_t revision = 0;
         int pixelSize = 0;
+        engine::Rgb colour;
         RenderedText image;
         bool used = false;
     };

@@ -15,8 +15,8 @@ std::string secondsLeft(double ms) {
 }
 }  // namespace
 
-VideoStandIn::VideoStandIn(const engine::Screen& s, std::shared_ptr<const engine::TextMetrics> metrics,
-                           double durationMs)
+VideoStandIn::VideoStandIn(const engine::Screen& s,
+                           std::shared_ptr<const engine::TextMetrics> metrics, double durationMs)
     : view_(engine::Group::make()), duration_(std::max(1.0, durationMs)) {
     const double visW = s.width - 2 * s.originX, visH = s.height - 2 * s.originY;
     const double cx = s.width / 2, cy = s.height / 2;
@@ -46,7 +46,9 @@ VideoStandIn::VideoStandIn(const engine::Screen& s, std::shared_ptr<const engine
     view_->insert(left_);
 }
 
-double VideoStandIn::progress() const { return std::min(1.0, elapsed_ / duration_); }
+double VideoStandIn::progress() const {
+    return std::min(1.0, elapsed_ / duration_);
+}
 
 bool VideoStandIn::advance(double ms) {
     elapsed_ += std::max(0.0, ms);

@@ -11,7 +11,7 @@
 namespace sdlfront {
 
 class VideoStandIn {
-public:
+  public:
     VideoStandIn(const engine::Screen& screen, std::shared_ptr<const engine::TextMetrics> metrics,
                  double durationMs);
 
@@ -20,7 +20,7 @@ public:
     bool advance(double ms);
     double progress() const;  // 0 to 1
 
-private:
+  private:
     std::shared_ptr<engine::Group> view_;
     std::shared_ptr<engine::Rect> fill_;
     std::shared_ptr<engine::Text> left_;

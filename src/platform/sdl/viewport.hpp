@@ -13,7 +13,7 @@ struct PixelRect {
 };
 
 class Viewport {
-public:
+  public:
     static Viewport fit(const engine::Screen& screen, int targetWidth, int targetHeight);
 
     double scale() const { return scale_; }  // pixels per content unit
@@ -26,7 +26,7 @@ public:
     int targetWidth() const { return targetWidth_; }
     int targetHeight() const { return targetHeight_; }
 
-private:
+  private:
     double scale_ = 1, offsetX_ = 0, offsetY_ = 0;
     PixelRect visible_;
     int targetWidth_ = 0, targetHeight_ = 0;

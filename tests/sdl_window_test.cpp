@@ -1,0 +1,228 @@
+// The window loop driven with SDL's own events on its dummy video driver: clicks reach the game
+// through the letterbox, dialogs take the clicks while they are open, and the window's focus and
+// closing become the game's system events.
+#ifdef GALDREN_HAVE_SDL
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "level/level_catalog.hpp"
+#include "platform/sdl/game_window.hpp"
+#include "platform/sdl/software_canvas.hpp"
+#include "support/harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::DisplayObject;
+
+const DisplayObject* newest(const engine::Group& g, const std::string& name,
+                            const DisplayObject* best = nullptr) {
+    for (const auto& m : g.members()) {
+        if (m->removed()) continue;
+        if (m->name() == name && (!best || m->serial() > best->serial())) best = m.get();
+        if (m->kind() == engine::Kind::Group)
+            best = newest(static_cast<const engine::Group&>(*m), name, best);
+    }
+    return best;
+}
+
+class InWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        options.model = "iPhone";  // 320 x 480 content units at 2 px a unit
+        options.pixelWidth = 640;
+        options.pixelHeight = 960;
+        options.pixelsGiven = true;
+        options.documentsDir = docs;
+        options.assetDir = GALDREN_ASSET_DIR;
+        options.seedGiven = true;
+        std::vector<level::RecordError> errors;
+        catalog = level::Catalog::load(testing_support::projectDir() + "/levels", errors);
+        ASSERT_TRUE(errors.empty());
+        window.open([this](engine::Services services) {
+            app::StartupSettings s;
+            s.documentsDir = docs;
+            auto session = std::make_unique<app::Session>(
+                std::move(services), options, s, [this](engine::Runtime& rt, app::AppGlobals& g) {
+                    level::registerLevelScenes(rt, g, catalog);
+                });
+            session->startup().stores().onSaved = [this](const std::string& f) {
+                saved.push_back(f);
+            };
+            return session;
+        });
+        frames(2);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(docs, ec);
+    }
+
+    void frames(int n, double ms = 1000.0 / 60) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(window.frame(ms));
+    }
+    void push(SDL_Event e) { SDL_PushEvent(&e); }
+    // A left click at a point in window pixels, one frame for the press and one for the release.
+    void clickPixels(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        push(e);
+        frames(1);
+        e.type = SDL_MOUSEBUTTONUP;
+        push(e);
+        frames(1);
+    }
+    void click(double x, double y, int offsetX = 0) {
+        clickPixels(offsetX + static_cast<int>(2 * x), static_cast<int>(2 * y));
+    }
+    void clickDialogButton(int button) {
+        const auto* box = window.services().modal().top();
+        ASSERT_NE(box, nullptr);
+        double x, y;
+        box->buttonCentre(button, x, y);
+        click(x, y);
+    }
+    void windowEvent(Uint8 which) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = which;
+        push(e);
+    }
+    engine::Runtime& rt() { return window.session().runtime(); }
+    const DisplayObject* find(const std::string& name) { return newest(rt().stage(), name); }
+    void toLevelOne() {
+        click(160, 0.65 * 480);  // "Play"
+        frames(40);              // the slide
+        ASSERT_EQ(rt().scenes().current(), "game1");
+    }
+
+    std::string docs = testing_support::makeTempDir("window");
+    app::LaunchOptions options;
+    app::Settings settings;
+    level::Catalog catalog;
+    std::vector<std::string> saved;
+    sdlfront::GameWindow window{options, settings};
+};
+
+TEST_F(InWindow, ClicksPlayTheMenuAndPlaceALetter) {
+    ASSERT_EQ(rt().scenes().current(), "menu2");
+    toLevelOne();
+    click(25.6, 364.8);  // tile 1
+    frames(10);
+    ASSERT_NE(find("letter1"), nullptr);
+    EXPECT_EQ(find("tile1")->opacity(), 0);
+}
+
+TEST_F(InWindow, AWiderWindowTakesClicksThroughItsBars) {
+    SDL_SetWindowSize(window.window(), 900, 960);  // a bar of 130 px on either side
+    frames(2);
+    click(160, 0.65 * 480, 130);
+    frames(40);
+    ASSERT_EQ(rt().scenes().current(), "game1");
+    click(25.6, 364.8, 130);
+    frames(10);
+    EXPECT_EQ(find("tile1")->opacity(), 0);
+    EXPECT_EQ(find("tile3")->opacity(), 1);
+}
+
+TEST_F(InWindow, TheShareSheetTakesTheClicksAndItsAnswerReachesTheGame) {
+    toLevelOne();
+    click(20, 100);  // the share button
+    auto& modal = window.services().modal();
+    ASSERT_TRUE(modal.modalOpen());
+    click(25.6, 364.8);  // a tile beneath the sheet: the game must not get it
+    EXPECT_EQ(find("letter1"), nullptr);
+    clickDialogButton(2);  // Cancel
+    frames(1);
+    ASSERT_TRUE(modal.modalOpen()) << "the game's alert for a cancelled post";
+    EXPECT_EQ(modal.top()->label(1), "OK");
+    clickDialogButton(1);
+    EXPECT_FALSE(modal.modalOpen());
+    click(25.6, 364.8);
+    frames(10);
+    EXPECT_NE(find("letter1"), nullptr);
+}
+
+TEST_F(InWindow, ADialogOpeningUnderAHeldButtonLetsItGo) {
+    toLevelOne();
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 40;
+    down.button.y = 200;  // the share button, held
+    push(down);
+    frames(1);
+    auto* share = static_cast<const engine::Button*>(find("tweetB"));
+    ASSERT_TRUE(share->pressed());
+    window.services().modal().alert("Notice", "", {"OK"}, nullptr);
+    frames(1);
+    EXPECT_FALSE(share->pressed());
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    push(up);
+    frames(1);
+    EXPECT_EQ(window.services().modal().top()->label(1), "OK")
+        << "no share sheet: the release was not the game's";
+}
+
+TEST_F(InWindow, TheWindowShowsWhatAScreenshotShows) {
+    toLevelOne();
+    click(300, 150);  // the coin store: its panel over the dimmed screen
+    frames(5);
+    ASSERT_EQ(find("Dim")->opacity(), 0.5);
+    SDL_Surface* shown = SDL_GetWindowSurface(window.window());
+    ASSERT_NE(shown, nullptr);
+    sdlfront::SoftwareCanvas shot(shown->w, shown->h, GALDREN_ASSET_DIR, rt().metrics());
+    shot.render(rt().stage(), rt().screen());
+    int compared = 0;
+    for (int y = 5; y < shown->h; y += 37) {
+        for (int x = 3; x < shown->w; x += 29) {
+            Uint32 px = static_cast<const Uint32*>(shown->pixels)[y * shown->pitch / 4 + x];
+            Uint8 r, g, b;
+            SDL_GetRGB(px, shown->format, &r, &g, &b);
+            engine::Rgb want = shot.pixel(x, y);
+            ASSERT_NEAR(r, want.r, 2) << x << "," << y;
+            ASSERT_NEAR(g, want.g, 2) << x << "," << y;
+            ASSERT_NEAR(b, want.b, 2) << x << "," << y;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 500);
+}
+
+TEST_F(InWindow, FocusSuspendsAndResumesAndClosingExitsEachSaving) {
+    const double before = rt().now();
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    frames(5);
+    EXPECT_EQ(saved.size(), 4u) << "suspend saves every store";
+    EXPECT_EQ(rt().now(), before) << "the clock stands still while suspended";
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    frames(1);
+    EXPECT_EQ(saved.size(), 4u) << "still minimised";
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    frames(2);
+    EXPECT_EQ(saved.size(), 8u) << "resume saves";
+    EXPECT_GT(rt().now(), before);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    EXPECT_FALSE(window.frame(16));
+    window.close();
+    EXPECT_EQ(saved.size(), 12u) << "exit saves";
+    for (const char* f : {"coinsample.txt", "Vad.txt", "hint.txt", "over1.txt"}) {
+        EXPECT_TRUE(fs::exists(docs + "/" + f)) << f;
+    }
+}
+
+}  // namespace
+
+#endif  // GALDREN_HAVE_SDL
