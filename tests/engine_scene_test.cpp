@@ -107,19 +107,34 @@ TEST(SceneSwitch, AnUnknownSceneIsAnErrorAndTheSceneStays) {
     EXPECT_EQ(s.rt.scenes().current(), "b");
 }
 
-TEST(SceneSwitch, ASwitchDuringASlideLeavesNoEarlierSceneBehind) {
-    for (Effect second : {Effect::None, Effect::FromBottom}) {
-        SCOPED_TRACE(engine::effectName(second));
-        Scenes s;
-        s.go("a", Effect::None);
-        s.go("b", Effect::FromRight);
-        s.rt.advance(100);
-        s.go("c", second);
-        s.rt.advance(1000);
-        EXPECT_TRUE(s.groups["a"]->removed());
-        EXPECT_TRUE(s.groups["b"]->removed());
-        EXPECT_EQ(s.layer(), std::vector<std::string>{"c"});
-    }
+TEST(SceneSwitch, ARequestDuringASlideIsIgnoredUntilTheSlideHasEnded) {
+    // A second tap on a way out while the next scene slides in must not build it again.
+    Scenes s;
+    s.go("a", Effect::None);
+    s.go("b", Effect::FromRight);
+    s.rt.advance(100);
+    EXPECT_TRUE(s.rt.scenes().busy());
+    EXPECT_FALSE(s.rt.scenes().go("c", Effect::None));
+    s.rt.advance(engine::SceneManager::kSlideMs);
+    EXPECT_FALSE(s.rt.scenes().busy());
+    EXPECT_EQ(s.layer(), std::vector<std::string>{"b"});
+    EXPECT_TRUE(s.rt.scenes().go("c", Effect::None));
+    s.rt.advance(0);
+    EXPECT_EQ(s.layer(), std::vector<std::string>{"c"});
+}
+
+TEST(SceneSwitch, SettlingEndsASlideAtOnceWithTheOldSceneGone) {
+    Scenes s;
+    s.go("a", Effect::None);
+    s.go("b", Effect::FromBottom);
+    s.rt.advance(100);
+    s.rt.scenes().settle();
+    EXPECT_TRUE(s.groups["a"]->removed());
+    EXPECT_EQ(s.groups["b"]->y(), 0);
+    EXPECT_FALSE(s.rt.scenes().busy());
+    s.rt.advance(1000);  // the cancelled slide neither moves the scene nor removes anything more
+    EXPECT_EQ(s.groups["b"]->y(), 0);
+    EXPECT_EQ(s.layer(), std::vector<std::string>{"b"});
 }
 
 TEST(SceneSwitch, ObjectsMadeWithoutAGroupStayOnTheStageAboveTheScenes) {

@@ -92,5 +92,14 @@ TEST(LevelScreenExits, BackKeepsTheSavedStateAndStopsTheCounter) {
     EXPECT_TRUE(h.state()["row"].is_null());  // the left screen is gone with its group
 }
 
+TEST(LevelScreenExits, ASecondBackWhileTheMenuSlidesInIsOnlyAClick) {
+    Harness h(phone());
+    h.run("goto game1");
+    auto evs = h.run("press BackText\nwait 100\npress BackText\nwait 600");
+    EXPECT_EQ(sceneRequests(evs), std::vector<std::string>{"menu2"});
+    EXPECT_EQ(sounds(evs), (std::vector<std::string>{"click2.wav", "click2.wav"}));
+    EXPECT_EQ(h.state()["scene"], "menu2");
+}
+
 }  // namespace
 }  // namespace level_screen_test

@@ -6,9 +6,12 @@ namespace engine {
 
 const char* effectName(Effect effect) {
     switch (effect) {
-        case Effect::None: return "none";
-        case Effect::FromRight: return "fromRight";
-        case Effect::FromBottom: return "fromBottom";
+        case Effect::None:
+            return "none";
+        case Effect::FromRight:
+            return "fromRight";
+        case Effect::FromBottom:
+            return "fromBottom";
     }
     return "none";
 }
@@ -24,7 +27,7 @@ std::vector<std::string> SceneManager::names() const {
 }
 
 bool SceneManager::go(const std::string& name, Effect effect) {
-    if (pending_) return false;
+    if (busy()) return false;
     if (!has(name)) {
         rt_.reportError("there is no scene named \"" + name + "\"");
         return false;
@@ -63,8 +66,29 @@ void SceneManager::runPending() {
         return;
     }
     Prop axis = req.effect == Effect::FromRight ? Prop::X : Prop::Y;
-    group->set(axis, req.effect == Effect::FromRight ? s.width - s.originX * 2 : s.height - s.originY * 2);
-    rt_.transition(group, {{axis, 0}}, kSlideMs, removeLeaving, Easing::OutQuad);
+    group->set(
+        axis, req.effect == Effect::FromRight ? s.width - s.originX * 2 : s.height - s.originY * 2);
+    std::weak_ptr<Group> sliding = group;
+    // Setting the axis directly stops the slide, so settling never runs removeLeaving twice.
+    settle_ = [this, sliding, axis, removeLeaving] {
+        settle_ = nullptr;
+        if (auto g = sliding.lock()) g->set(axis, 0);
+        removeLeaving();
+    };
+    rt_.transition(
+        group, {{axis, 0}}, kSlideMs,
+        [this, removeLeaving] {
+            settle_ = nullptr;
+            removeLeaving();
+        },
+        Easing::OutQuad);
+}
+
+void SceneManager::settle() {
+    if (settle_) {
+        auto finish = std::move(settle_);
+        finish();
+    }
 }
 
 }  // namespace engine

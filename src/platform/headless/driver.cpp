@@ -9,8 +9,8 @@ namespace {
 void collect(const engine::Group& g, const std::string& parentName, Json& out) {
     for (const auto& m : g.members()) {
         if (m->removed()) continue;
-        const bool layer = m->name() == "scenes" && m->kind() == engine::Kind::Group &&
-                           parentName == "stage";
+        const bool layer =
+            m->name() == "scenes" && m->kind() == engine::Kind::Group && parentName == "stage";
         if (!layer) {
             auto p = m->placement();
             Json o;
@@ -49,7 +49,8 @@ void collect(const engine::Group& g, const std::string& parentName, Json& out) {
                     }
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
             out.push_back(std::move(o));
         }
@@ -122,7 +123,8 @@ Json Driver::stateEvent() const {
 bool Driver::run(const std::string& rawLine) {
     if (ended_) return false;
     std::string line = rawLine;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.pop_back();
     std::istringstream in(line);
     std::string cmd;
     in >> cmd;
@@ -143,6 +145,7 @@ bool Driver::run(const std::string& rawLine) {
         if (!rt_.scenes().has(scene)) {
             return fail(line, "there is no scene named \"" + scene + "\"");
         }
+        rt_.scenes().settle();  // a script's goto never waits for a slide
         if (rt_.scenes().go(scene, engine::Effect::None)) rt_.advance(0);
         return true;
     }
@@ -164,7 +167,8 @@ bool Driver::run(const std::string& rawLine) {
     }
     if (cmd == "wait") {
         double ms;
-        if (!parseNumber(word(), ms) || ms < 0) return fail(line, "wait needs a number of ms, 0 or more");
+        if (!parseNumber(word(), ms) || ms < 0)
+            return fail(line, "wait needs a number of ms, 0 or more");
         // Every frame of the wait is run, so a wait beyond this would hold the script for ages.
         if (ms > kLongestWaitMs) return fail(line, "wait is at most one day (86400000 ms)");
         rt_.advance(ms);
@@ -173,9 +177,12 @@ bool Driver::run(const std::string& rawLine) {
     if (cmd == "ad") {
         std::string type = word(), flag = word();
         engine::AdEvent ev{type, std::nullopt};
-        if (flag == "ok") ev.isError = false;
-        else if (flag == "error") ev.isError = true;
-        else if (flag != "none") return fail(line, "ad needs TYPE ok|error|none");
+        if (flag == "ok")
+            ev.isError = false;
+        else if (flag == "error")
+            ev.isError = true;
+        else if (flag != "none")
+            return fail(line, "ad needs TYPE ok|error|none");
         if (type.empty()) return fail(line, "ad needs TYPE ok|error|none");
         bool ok = true;
         rt_.dispatch([&] { ok = services_.deliverAd(ev, why); });
@@ -204,9 +211,9 @@ bool Driver::run(const std::string& rawLine) {
         std::string value;
         std::getline(args >> std::ws, value);
         auto& g = game_.globals();
-        app::SaveTable t = table == "money" ? g.money
-                           : table == "hint" ? g.hint
-                           : table == "lvlc" ? g.lvlc
+        app::SaveTable t = table == "money"   ? g.money
+                           : table == "hint"  ? g.hint
+                           : table == "lvlc"  ? g.lvlc
                            : table == "over1" ? g.over1
                                               : nullptr;
         if (!t) return fail(line, "the tables are money, hint, lvlc and over1");
@@ -225,7 +232,8 @@ bool Driver::run(const std::string& rawLine) {
     }
     if (cmd == "screenshot") {
         if (rest.empty()) return fail(line, "screenshot needs a file name");
-        if (!screenshot) return fail(line, "this build cannot draw (it was built without the window frontend)");
+        if (!screenshot)
+            return fail(line, "this build cannot draw (it was built without the window frontend)");
         if (!screenshot(rest, why)) return fail(line, why);
         return true;
     }
