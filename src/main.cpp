@@ -46,13 +46,7 @@ int runHeadless(const app::LaunchOptions& o, const app::Settings& file,
                          });
     rtp = &session.runtime();
     auto& rt = session.runtime();
-    rt.onError = [&sink](const std::string& m) { sink.emit("error", {{"message", m}}); };
-    rt.scenes().onRequest = [&sink](const std::string& name, engine::Effect e) {
-        sink.emit("scene", {{"name", name}, {"effect", engine::effectName(e)}});
-    };
-    session.startup().stores().onSaved = [&sink](const std::string& f) {
-        sink.emit("save", {{"file", f}});
-    };
+    headless::reportEvents(sink, rt, session.startup().stores());
     session.start();
     headless::Driver driver(rt, services, sink, session.startup());
 #ifdef GALDREN_HAVE_SDL
@@ -68,9 +62,13 @@ int runHeadless(const app::LaunchOptions& o, const app::Settings& file,
     while (std::getline(script, line)) {
         if (!driver.run(line)) break;
     }
-    bool ok = driver.run("screenshot " + o.screenshotFile);
-    (void)ok;
+    std::string why = "this build cannot draw (it was built without the window frontend)";
+    bool drawn = driver.screenshot && driver.screenshot(o.screenshotFile, why);
     driver.run("quit");
+    if (!drawn) {
+        std::cerr << "galdren-quiz: no screenshot: " << why << '\n';
+        return 1;
+    }
     return 0;
 }
 

@@ -50,14 +50,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
             if (options_.withLevels) level::registerLevelScenes(rt, g, catalog_);
         });
     rt_ = &session_->runtime();
-    auto* sink = sink_.get();
-    rt_->onError = [sink](const std::string& m) { sink->emit("error", {{"message", m}}); };
-    rt_->scenes().onRequest = [sink](const std::string& name, engine::Effect e) {
-        sink->emit("scene", {{"name", name}, {"effect", engine::effectName(e)}});
-    };
-    session_->startup().stores().onSaved = [sink](const std::string& f) {
-        sink->emit("save", {{"file", f}});
-    };
+    headless::reportEvents(*sink_, *rt_, session_->startup().stores());
     session_->start();
     driver_ = std::make_unique<headless::Driver>(*rt_, *services_, *sink_, session_->startup());
     drain();

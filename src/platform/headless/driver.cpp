@@ -81,6 +81,14 @@ bool parseNumber(const std::string& s, double& out) {
 }
 }  // namespace
 
+void reportEvents(EventSink& sink, engine::Runtime& rt, app::StoreRegistry& stores) {
+    rt.onError = [&sink](const std::string& m) { sink.emit("error", {{"message", m}}); };
+    rt.scenes().onRequest = [&sink](const std::string& name, engine::Effect e) {
+        sink.emit("scene", {{"name", name}, {"effect", engine::effectName(e)}});
+    };
+    stores.onSaved = [&sink](const std::string& f) { sink.emit("save", {{"file", f}}); };
+}
+
 Driver::Driver(engine::Runtime& rt, HeadlessServices& services, EventSink& sink, app::Startup& game)
     : rt_(rt), services_(services), sink_(sink), game_(game) {}
 

@@ -14,6 +14,9 @@
 
 namespace headless {
 
+// Tells the sink of every scene request, every error and every saved file of a session.
+void reportEvents(EventSink& sink, engine::Runtime& rt, app::StoreRegistry& stores);
+
 class Driver {
 public:
     Driver(engine::Runtime& rt, HeadlessServices& services, EventSink& sink, app::Startup& game);
