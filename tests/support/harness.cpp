@@ -101,7 +101,7 @@ Json Harness::dump() {
 Json Harness::object(const std::string& name) {
     Json found;
     for (const auto& o : dump()) {
-        if (o.value("name", "") == name) found = o;  // drawing order: the last is the newest made
+        if (o.value("name", "") == name) found = o;  // the last drawn is on top
     }
     return found;
 }

@@ -40,7 +40,7 @@ public:
     const std::vector<Json>& events() const { return all_; }
     // The events of one kind among `from`.
     static std::vector<Json> only(const std::vector<Json>& from, const std::string& ev);
-    // The newest object of that name in a dump, or null JSON.
+    // The topmost object of that name in a dump (the last in drawing order), or null JSON.
     Json object(const std::string& name);
     Json dump();   // the objects of a fresh dump
     Json state();  // a fresh state event
