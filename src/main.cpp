@@ -7,6 +7,7 @@
 #include "app/launch_options.hpp"
 #include "app/session.hpp"
 #include "app/settings.hpp"
+#include "engine/log.hpp"
 #include "level/level_catalog.hpp"
 #include "platform/headless/driver.hpp"
 #include "platform/headless/event_sink.hpp"
@@ -29,7 +30,7 @@ app::StartupSettings settingsFor(const app::LaunchOptions& o, const app::Setting
 bool loadLevels(const app::LaunchOptions& o, level::Catalog& out) {
     std::vector<level::RecordError> errors;
     out = level::Catalog::load(o.levelsDir, errors);
-    for (const auto& e : errors) std::cerr << "galdren-quiz: " << e.message() << '\n';
+    for (const auto& e : errors) engine::logLine(e.message());
     return errors.empty();
 }
 
@@ -66,7 +67,7 @@ int runHeadless(const app::LaunchOptions& o, const app::Settings& file,
     bool drawn = driver.screenshot && driver.screenshot(o.screenshotFile, why);
     driver.run("quit");
     if (!drawn) {
-        std::cerr << "galdren-quiz: no screenshot: " << why << '\n';
+        engine::logLine(std::string("no screenshot: ") + why);
         return 1;
     }
     return 0;
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
         o = app::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
                                   GALDREN_SOURCE_DIR, GALDREN_ASSET_DIR);
     } catch (const app::UsageError& e) {
-        std::cerr << "galdren-quiz: " << e.what() << "\n" << app::usageText();
+        engine::logLine(e.what());
+        std::cerr << app::usageText();
         return 2;
     }
     if (o.mode == app::Mode::Help) {
@@ -95,7 +97,7 @@ int main(int argc, char** argv) {
         return levelsOk ? 0 : 1;
     }
     if (!levelsOk) {
-        std::cerr << "galdren-quiz: cannot start with broken level records\n";
+        engine::logLine("cannot start with broken level records");
         return 1;
     }
     // The driver stays deterministic: it reads a settings file only when one is named.
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
         if (o.mode == app::Mode::Screenshot) {
             std::ifstream script(o.scriptFile);
             if (!script) {
-                std::cerr << "galdren-quiz: cannot read the script " << o.scriptFile << '\n';
+                engine::logLine(std::string("cannot read the script ") + o.scriptFile);
                 return 1;
             }
             std::ofstream quiet("/dev/null");
@@ -130,11 +132,11 @@ int main(int argc, char** argv) {
         };
         return sdlfront::runWindow(o, makeSession, file, startedAt);
 #else
-        std::cerr << "galdren-quiz: this build has no window frontend; use --headless\n";
+        engine::logLine("this build has no window frontend; use --headless");
         return 1;
 #endif
     } catch (const std::exception& e) {
-        std::cerr << "galdren-quiz: " << e.what() << '\n';
+        engine::logLine(e.what());
         return 1;
     }
 }

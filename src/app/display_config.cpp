@@ -6,11 +6,16 @@ namespace app {
 
 const char* deviceClassName(DeviceClass c) {
     switch (c) {
-        case DeviceClass::PadDevice: return "PadDevice";
-        case DeviceClass::TallPhoneDevice: return "TallPhoneDevice";
-        case DeviceClass::PhoneDevice: return "PhoneDevice";
-        case DeviceClass::TallDevice: return "TallDevice";
-        case DeviceClass::OtherDevice: return "OtherDevice";
+        case DeviceClass::PadDevice:
+            return "PadDevice";
+        case DeviceClass::TallPhoneDevice:
+            return "TallPhoneDevice";
+        case DeviceClass::PhoneDevice:
+            return "PhoneDevice";
+        case DeviceClass::TallDevice:
+            return "TallDevice";
+        case DeviceClass::OtherDevice:
+            return "OtherDevice";
     }
     return "?";
 }

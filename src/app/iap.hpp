@@ -11,11 +11,11 @@
 namespace app {
 
 class Iap {
-public:
+  public:
     explicit Iap(engine::Purchases* store) : store_(store) {}
     void buyItem1(std::function<void(const std::string&)> callback);
 
-private:
+  private:
     engine::Purchases* store_;
 };
 

@@ -1,11 +1,12 @@
 #include "app/json_store.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace app {
 
@@ -67,7 +68,8 @@ SaveTable StoreRegistry::load(const std::string& name) {
     auto it = tables_.find(name);
     if (it != tables_.end()) return it->second;
     bool writable = true;
-    auto table = std::make_shared<nlohmann::json>(readTable(fs::path(dir_) / (name + ".txt"), writable));
+    auto table =
+        std::make_shared<nlohmann::json>(readTable(fs::path(dir_) / (name + ".txt"), writable));
     tables_[name] = table;
     if (!writable) readOnly_.insert(name);
     rt_.addSystemListener([this, name](engine::SystemEventType type) {

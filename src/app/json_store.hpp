@@ -11,9 +11,9 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "engine/runtime.hpp"
@@ -23,7 +23,7 @@ namespace app {
 using SaveTable = std::shared_ptr<nlohmann::json>;
 
 class StoreRegistry {
-public:
+  public:
     StoreRegistry(engine::Runtime& rt, std::string documentsDir);
     // The table of the store named `name` (file name + ".txt"); the first call in a run reads the
     // file and registers the save listener, later calls yield the same table.
@@ -34,7 +34,7 @@ public:
     // Writes one store's table now, as a system event would. Returns false if it could not.
     bool save(const std::string& name);
 
-private:
+  private:
     engine::Runtime& rt_;
     std::string dir_;
     std::map<std::string, SaveTable> tables_;

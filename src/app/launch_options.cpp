@@ -28,7 +28,9 @@ std::string envOr(const char* name, const std::string& fallback) {
     const char* v = std::getenv(name);
     return v && *v ? std::string(v) : fallback;
 }
-std::string home() { return envOr("HOME", "."); }
+std::string home() {
+    return envOr("HOME", ".");
+}
 }  // namespace
 
 std::string defaultDocumentsDir() {
@@ -46,7 +48,8 @@ LaunchOptions parseCommandLine(const std::vector<std::string>& args, const std::
     o.assetDir = builtAssetDir;
     bool modeSet = false;
     auto setMode = [&](Mode m) {
-        if (modeSet && o.mode != m) throw UsageError("only one of --headless, --check-levels, --screenshot");
+        if (modeSet && o.mode != m)
+            throw UsageError("only one of --headless, --check-levels, --screenshot");
         o.mode = m;
         modeSet = true;
     };
@@ -56,21 +59,32 @@ LaunchOptions parseCommandLine(const std::vector<std::string>& args, const std::
             if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
             return args[++i];
         };
-        if (a == "--headless") setMode(Mode::Headless);
-        else if (a == "--check-levels") setMode(Mode::CheckLevels);
-        else if (a == "--screenshot") setMode(Mode::Screenshot), o.screenshotFile = value();
-        else if (a == "--script") o.scriptFile = value();
-        else if (a == "--help" || a == "-h") setMode(Mode::Help);
-        else if (a == "--documents") o.documentsDir = value();
+        if (a == "--headless")
+            setMode(Mode::Headless);
+        else if (a == "--check-levels")
+            setMode(Mode::CheckLevels);
+        else if (a == "--screenshot")
+            setMode(Mode::Screenshot), o.screenshotFile = value();
+        else if (a == "--script")
+            o.scriptFile = value();
+        else if (a == "--help" || a == "-h")
+            setMode(Mode::Help);
+        else if (a == "--documents")
+            o.documentsDir = value();
         else if (a == "--data") {
             std::string d = value();
             o.levelsDir = d + "/levels";
             o.assetDir = d + "/assets";
-        } else if (a == "--model") o.model = value();
-        else if (a == "--platform") o.platform = value();
-        else if (a == "--signed-in") o.signedIn = true;
-        else if (a == "--settings") o.settingsFile = value(), o.settingsGiven = true;
-        else if (a == "--verbose") o.verbose = true;
+        } else if (a == "--model")
+            o.model = value();
+        else if (a == "--platform")
+            o.platform = value();
+        else if (a == "--signed-in")
+            o.signedIn = true;
+        else if (a == "--settings")
+            o.settingsFile = value(), o.settingsGiven = true;
+        else if (a == "--verbose")
+            o.verbose = true;
         else if (a == "--seed") {
             std::string v = value();
             char* end = nullptr;
@@ -82,8 +96,8 @@ LaunchOptions parseCommandLine(const std::vector<std::string>& args, const std::
             std::string v = value();
             int w = 0, h = 0;
             char x = 0, extra = 0;
-            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
-                w < 16 || h < 16 || w > 16384 || h > 16384) {
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 ||
+                (x != 'x' && x != 'X') || w < 16 || h < 16 || w > 16384 || h > 16384) {
                 throw UsageError("--pixels needs WxH, e.g. 640x960");
             }
             o.pixelWidth = w;
@@ -93,8 +107,10 @@ LaunchOptions parseCommandLine(const std::vector<std::string>& args, const std::
             throw UsageError("unknown argument \"" + a + "\"");
         }
     }
-    if (o.mode == Mode::Screenshot && o.scriptFile.empty()) throw UsageError("--screenshot needs --script FILE");
-    if (o.mode != Mode::Screenshot && !o.scriptFile.empty()) throw UsageError("--script goes with --screenshot");
+    if (o.mode == Mode::Screenshot && o.scriptFile.empty())
+        throw UsageError("--screenshot needs --script FILE");
+    if (o.mode != Mode::Screenshot && !o.scriptFile.empty())
+        throw UsageError("--script goes with --screenshot");
     if (o.documentsDir.empty()) o.documentsDir = defaultDocumentsDir();
     if (o.settingsFile.empty()) o.settingsFile = defaultSettingsFile();
     return o;

@@ -23,7 +23,7 @@ struct LaunchOptions {
     bool seedGiven = false;
     bool verbose = false;
     std::string screenshotFile, scriptFile;
-    std::string settingsFile;  // default: $XDG_CONFIG_HOME/galdren-quiz/settings.json
+    std::string settingsFile;    // default: $XDG_CONFIG_HOME/galdren-quiz/settings.json
     bool settingsGiven = false;  // the driver reads a settings file only when it is named
 };
 

@@ -46,8 +46,7 @@ void registerMenuScene(engine::Runtime& rt, AppGlobals& g) {
 
         std::string target = levelSceneFor(rt.scenes(), moneyValue(g.lvlc, 1));
         bool allSolved = target.empty();
-        std::string status = allSolved ? "Every level is solved!"
-                                       : "Level " + target.substr(4);
+        std::string status = allSolved ? "Every level is solved!" : "Level " + target.substr(4);
         auto where = rt.newText(screen.get(), status, {kFont, 16, 0});
         where->setName("MenuStatus");
         where->setPosition(s.width / 2, s.height * 0.5);

@@ -16,16 +16,16 @@ namespace app {
 using LevelRegistrar = std::function<void(engine::Runtime&, AppGlobals&)>;
 
 class Session {
-public:
-    Session(engine::Services services, const LaunchOptions& options, const StartupSettings& settings,
-            const LevelRegistrar& registerLevels);
+  public:
+    Session(engine::Services services, const LaunchOptions& options,
+            const StartupSettings& settings, const LevelRegistrar& registerLevels);
     engine::Runtime& runtime() { return *runtime_; }
     Startup& startup() { return *startup_; }
     const DisplayConfig& display() const { return display_; }
     // Sends the start event and opens the menu.
     void start() { startup_->start(); }
 
-private:
+  private:
     DisplayConfig display_;
     std::unique_ptr<engine::Runtime> runtime_;
     std::unique_ptr<Startup> startup_;

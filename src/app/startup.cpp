@@ -26,7 +26,8 @@ Startup::Startup(engine::Runtime& rt, StartupSettings settings)
     globals_.BannerAdShow2 = [] {};  // the desktop shows no banner
     globals_.iap = &iap_;
     globals_.socialPage = settings_.socialPage;
-    if (auto* ads = rt.services().ads) ads->init("admob", settings_.adAppId, [](const engine::AdEvent&) {});
+    if (auto* ads = rt.services().ads)
+        ads->init("admob", settings_.adAppId, [](const engine::AdEvent&) {});
     registerMenuScene(rt_, globals_);
 }
 

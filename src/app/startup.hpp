@@ -26,7 +26,7 @@ struct StartupSettings {
 };
 
 class Startup {
-public:
+  public:
     // Opens the stores and fills the globals. Nothing is shown until start().
     Startup(engine::Runtime& rt, StartupSettings settings);
     AppGlobals& globals() { return globals_; }
@@ -34,7 +34,7 @@ public:
     // Sends the application's start to every listener and opens the menu.
     void start();
 
-private:
+  private:
     engine::Runtime& rt_;
     StartupSettings settings_;
     StoreRegistry stores_;

@@ -7,9 +7,12 @@ namespace engine {
 namespace {
 double ease(Easing e, double t) {
     switch (e) {
-        case Easing::Linear: return t;
-        case Easing::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Easing::InOutQuad: return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        case Easing::Linear:
+            return t;
+        case Easing::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Easing::InOutQuad:
+            return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
     }
     return t;
 }

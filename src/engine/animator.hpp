@@ -20,7 +20,7 @@ struct Target {
 };
 
 class Animator {
-public:
+  public:
     void to(const ObjectPtr& obj, std::vector<Target> targets, double durationMs, double now,
             std::function<void()> onComplete = nullptr, Easing easing = Easing::Linear);
     // Brings every transition to time now; completions run in the order transitions were started.
@@ -29,7 +29,7 @@ public:
     double nextEnd() const;
     bool idle() const { return running_.empty(); }
 
-private:
+  private:
     struct Track {
         Prop prop;
         double from, to;

@@ -17,18 +17,25 @@ std::uint64_t nextSerial() {
 
 const char* kindName(Kind kind) {
     switch (kind) {
-        case Kind::Group: return "group";
-        case Kind::Image: return "image";
-        case Kind::Rect: return "rect";
-        case Kind::Text: return "text";
-        case Kind::Button: return "button";
+        case Kind::Group:
+            return "group";
+        case Kind::Image:
+            return "image";
+        case Kind::Rect:
+            return "rect";
+        case Kind::Text:
+            return "text";
+        case Kind::Button:
+            return "button";
     }
     return "?";
 }
 
 DisplayObject::DisplayObject(Kind kind) : kind_(kind), serial_(nextSerial()) {}
 
-double DisplayObject::get(Prop p) const { return props_[static_cast<int>(p)]; }
+double DisplayObject::get(Prop p) const {
+    return props_[static_cast<int>(p)];
+}
 
 void DisplayObject::set(Prop p, double value) {
     if (removed_) return;
@@ -107,7 +114,9 @@ bool DisplayObject::visibleOnStage() const {
     return true;
 }
 
-std::shared_ptr<Group> Group::make() { return std::shared_ptr<Group>(new Group()); }
+std::shared_ptr<Group> Group::make() {
+    return std::shared_ptr<Group>(new Group());
+}
 
 void Group::insert(const ObjectPtr& child) {
     if (removed() || !child || child->removed() || child.get() == this) return;
@@ -211,7 +220,9 @@ double Text::width() const {
     return widest;
 }
 
-double Text::height() const { return lineHeight_ * static_cast<double>(std::max<size_t>(1, lines_.size())); }
+double Text::height() const {
+    return lineHeight_ * static_cast<double>(std::max<size_t>(1, lines_.size()));
+}
 
 std::shared_ptr<Button> Button::make(std::shared_ptr<const TextMetrics> metrics, ButtonSpec spec) {
     auto b = std::shared_ptr<Button>(new Button());

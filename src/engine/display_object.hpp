@@ -33,7 +33,7 @@ class Group;
 class TextMetrics;
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
-public:
+  public:
     virtual ~DisplayObject() = default;
     DisplayObject(const DisplayObject&) = delete;
     DisplayObject& operator=(const DisplayObject&) = delete;
@@ -97,11 +97,11 @@ public:
     std::uint32_t generation(Prop p) const { return gen_[static_cast<int>(p)]; }
     void animate(Prop p, double value);  // used by the animator: sets without cancelling
 
-protected:
+  protected:
     explicit DisplayObject(Kind kind);
     virtual void onRemoved() {}
 
-private:
+  private:
     friend class Group;
     Kind kind_;
     std::uint64_t serial_;
@@ -118,7 +118,7 @@ private:
 using ObjectPtr = std::shared_ptr<DisplayObject>;
 
 class Group : public DisplayObject {
-public:
+  public:
     static std::shared_ptr<Group> make();
     // Inserting a member again moves it to the top; inserting moves it out of its old group.
     void insert(const ObjectPtr& child);
@@ -127,29 +127,29 @@ public:
     double width() const override;
     double height() const override;
 
-protected:
+  protected:
     Group() : DisplayObject(Kind::Group) {}
     void onRemoved() override;
 
-private:
+  private:
     std::vector<ObjectPtr> members_;
 };
 
 class Image : public DisplayObject {
-public:
+  public:
     static std::shared_ptr<Image> make(std::string file, double w, double h);
     const std::string& file() const { return file_; }
 
-private:
+  private:
     Image() : DisplayObject(Kind::Image) {}
     std::string file_;
 };
 
 class Rect : public DisplayObject {
-public:
+  public:
     static std::shared_ptr<Rect> make(double w, double h, Rgb fill);
 
-private:
+  private:
     Rect() : DisplayObject(Kind::Rect) {}
 };
 
@@ -160,7 +160,7 @@ struct TextStyle {
 };
 
 class Text : public DisplayObject {
-public:
+  public:
     static std::shared_ptr<Text> make(std::shared_ptr<const TextMetrics> metrics, std::string text,
                                       TextStyle style);
     const std::string& text() const { return text_; }
@@ -178,7 +178,7 @@ public:
     // Bumped whenever the text changes, so a renderer can cache its texture.
     std::uint32_t revision() const { return revision_; }
 
-private:
+  private:
     Text() : DisplayObject(Kind::Text) {}
     void layout();
     std::shared_ptr<const TextMetrics> metrics_;
@@ -199,8 +199,9 @@ struct ButtonSpec {
 };
 
 class Button : public DisplayObject {
-public:
-    static std::shared_ptr<Button> make(std::shared_ptr<const TextMetrics> metrics, ButtonSpec spec);
+  public:
+    static std::shared_ptr<Button> make(std::shared_ptr<const TextMetrics> metrics,
+                                        ButtonSpec spec);
     const ButtonSpec& spec() const { return spec_; }
     bool pressed() const { return pressed_; }
     const std::string& face() const { return pressed_ ? spec_.pressedFile : spec_.normalFile; }
@@ -208,7 +209,7 @@ public:
     const Text* label() const { return label_.get(); }
     bool hasHandlers() const { return bool(spec_.onPress) || bool(spec_.onRelease); }
 
-private:
+  private:
     friend class TouchDispatcher;
     Button() : DisplayObject(Kind::Button) {}
     void onRemoved() override;

@@ -3,14 +3,20 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/log.hpp"
+
 namespace engine {
 
 const char* systemEventName(SystemEventType type) {
     switch (type) {
-        case SystemEventType::ApplicationStart: return "applicationStart";
-        case SystemEventType::ApplicationSuspend: return "applicationSuspend";
-        case SystemEventType::ApplicationResume: return "applicationResume";
-        case SystemEventType::ApplicationExit: return "applicationExit";
+        case SystemEventType::ApplicationStart:
+            return "applicationStart";
+        case SystemEventType::ApplicationSuspend:
+            return "applicationSuspend";
+        case SystemEventType::ApplicationResume:
+            return "applicationResume";
+        case SystemEventType::ApplicationExit:
+            return "applicationExit";
     }
     return "?";
 }
@@ -50,7 +56,8 @@ std::shared_ptr<Group> Runtime::newGroup(Group* parent) {
     return g;
 }
 
-std::shared_ptr<Image> Runtime::newImage(Group* parent, const std::string& file, double w, double h) {
+std::shared_ptr<Image> Runtime::newImage(Group* parent, const std::string& file, double w,
+                                         double h) {
     auto img = Image::make(file, w, h);
     (parent ? *parent : *stage_).insert(img);
     return img;
@@ -88,7 +95,9 @@ ListenerId Runtime::addFrameListener(std::function<void()> fn) {
     return nextListener_;
 }
 
-void Runtime::removeFrameListener(ListenerId id) { frameListeners_.erase(id); }
+void Runtime::removeFrameListener(ListenerId id) {
+    frameListeners_.erase(id);
+}
 
 ListenerId Runtime::addSystemListener(std::function<void(SystemEventType)> fn) {
     systemListeners_[++nextListener_] = std::move(fn);
@@ -106,10 +115,15 @@ void Runtime::dispatch(const std::function<void()>& fn) {
     runPendingSwitch();
 }
 
-void Runtime::queueTouch(TouchPhase phase, double x, double y) { input_.push_back({phase, x, y}); }
+void Runtime::queueTouch(TouchPhase phase, double x, double y) {
+    input_.push_back({phase, x, y});
+}
 
 void Runtime::reportError(const std::string& message) {
-    if (onError) onError(message);
+    if (onError)
+        onError(message);
+    else
+        logLine(message);
 }
 
 void Runtime::runPendingSwitch() {

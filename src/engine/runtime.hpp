@@ -23,7 +23,12 @@
 
 namespace engine {
 
-enum class SystemEventType { ApplicationStart, ApplicationSuspend, ApplicationResume, ApplicationExit };
+enum class SystemEventType {
+    ApplicationStart,
+    ApplicationSuspend,
+    ApplicationResume,
+    ApplicationExit
+};
 const char* systemEventName(SystemEventType type);
 bool parseSystemEvent(const std::string& name, SystemEventType& out);
 
@@ -37,7 +42,7 @@ struct Screen {
 using ListenerId = std::uint64_t;
 
 class Runtime {
-public:
+  public:
     Runtime(Services services, Screen screen, std::shared_ptr<const TextMetrics> metrics);
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -86,11 +91,12 @@ public:
     void advance(double ms);
     static constexpr double kFrameMs = 1000.0 / 60.0;
 
-    // Where problems that stop nothing are told (an unknown scene, a handler that threw).
+    // Where problems that stop nothing are told (a switch to a scene that does not exist); with
+    // no listener they go to the log.
     std::function<void(const std::string&)> onError;
     void reportError(const std::string& message);
 
-private:
+  private:
     void step(bool frame);
     void runPendingSwitch();
 

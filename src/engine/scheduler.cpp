@@ -28,6 +28,8 @@ void Scheduler::fireDue(double now, const std::function<void()>& afterEach) {
     }
 }
 
-double Scheduler::nextDue() const { return timers_.empty() ? -1 : timers_.begin()->first.first; }
+double Scheduler::nextDue() const {
+    return timers_.empty() ? -1 : timers_.begin()->first.first;
+}
 
 }  // namespace engine

@@ -11,7 +11,7 @@ namespace engine {
 using TimerId = std::uint64_t;
 
 class Scheduler {
-public:
+  public:
     TimerId after(double now, double delayMs, std::function<void()> fn);
     void cancel(TimerId id);
     // Fires, one at a time, every timer due at or before now, including ones that a firing
@@ -20,7 +20,7 @@ public:
     double nextDue() const;  // negative when none is waiting
     size_t pending() const { return timers_.size(); }
 
-private:
+  private:
     // Keyed by (due time, creation number): iteration order is firing order.
     std::map<std::pair<double, TimerId>, std::function<void()>> timers_;
     std::map<TimerId, double> dueOf_;

@@ -11,7 +11,7 @@
 namespace engine {
 
 class Audio {
-public:
+  public:
     virtual ~Audio() = default;
     // Loading twice is cheap; a file that cannot be read plays as silence.
     virtual void load(const std::string& file) = 0;
@@ -21,7 +21,7 @@ public:
 
 // A loaded sound, as the game holds it: the file it plays.
 class Sound {
-public:
+  public:
     Sound() = default;
     Sound(Audio* audio, std::string file) : audio_(audio), file_(std::move(file)) {
         if (audio_) audio_->load(file_);
@@ -34,13 +34,13 @@ public:
     }
     const std::string& file() const { return file_; }
 
-private:
+  private:
     Audio* audio_ = nullptr;
     std::string file_;
 };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // A modal alert; onButton gets the 1-based index of the button pressed.
     virtual void alert(const std::string& title, const std::string& message,
@@ -54,7 +54,7 @@ public:
 };
 
 class Browser {
-public:
+  public:
     virtual ~Browser() = default;
     virtual void open(const std::string& address) = 0;
 };
@@ -65,7 +65,7 @@ struct AdEvent {
 };
 
 class Advertising {
-public:
+  public:
     virtual ~Advertising() = default;
     // A repeated init replaces the listener: only the latest one hears later events.
     virtual void init(const std::string& provider, const std::string& appId,
@@ -75,20 +75,20 @@ public:
 };
 
 class GameNetwork {
-public:
+  public:
     virtual ~GameNetwork() = default;
     virtual void setHighScore(const std::string& category, double value) = 0;
 };
 
 class Purchases {
-public:
+  public:
     virtual ~Purchases() = default;
     // Starts the purchase of the one coin pack; onOutcome later gets the store's answer.
     virtual void buy(std::function<void(const std::string&)> onOutcome) = 0;
 };
 
 class Random {
-public:
+  public:
     virtual ~Random() = default;
     virtual int between(int lo, int hi) = 0;  // a whole number in [lo, hi], both ends included
 };

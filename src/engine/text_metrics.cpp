@@ -126,7 +126,8 @@ std::vector<std::string> TextMetrics::wrap(const std::string& font, double size,
     size_t start = 0;
     while (true) {
         size_t nl = utf8.find('\n', start);
-        std::string para = utf8.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        std::string para =
+            utf8.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         if (wrapWidth <= 0) {
             out.push_back(para);
         } else {
@@ -135,7 +136,8 @@ std::vector<std::string> TextMetrics::wrap(const std::string& font, double size,
             bool any = false;
             while (pos <= para.size()) {
                 size_t sp = para.find(' ', pos);
-                std::string word = para.substr(pos, sp == std::string::npos ? std::string::npos : sp - pos);
+                std::string word =
+                    para.substr(pos, sp == std::string::npos ? std::string::npos : sp - pos);
                 std::string candidate = any ? line + " " + word : word;
                 if (any && width(font, size, candidate) > wrapWidth) {
                     out.push_back(line);

@@ -12,19 +12,19 @@ namespace engine {
 
 // Maps the font names the game uses to font files on this machine.
 class FontTable {
-public:
+  public:
     void add(std::string name, std::string file) { files_[std::move(name)] = std::move(file); }
     // The file for a name; unknown names fall back to the default font.
     const std::string& file(const std::string& name) const;
     void setDefault(std::string file) { default_ = std::move(file); }
 
-private:
+  private:
     std::map<std::string, std::string> files_;
     std::string default_;
 };
 
 class TextMetrics {
-public:
+  public:
     // Fails with std::runtime_error naming the file when a font cannot be opened.
     explicit TextMetrics(FontTable fonts);
     ~TextMetrics();
@@ -40,7 +40,7 @@ public:
     std::vector<std::string> wrap(const std::string& font, double size, const std::string& utf8,
                                   double wrapWidth) const;
 
-private:
+  private:
     struct Face;
     Face& face(const std::string& font) const;
     FontTable fonts_;

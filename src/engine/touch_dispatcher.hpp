@@ -15,7 +15,7 @@
 namespace engine {
 
 class TouchDispatcher {
-public:
+  public:
     explicit TouchDispatcher(Group& stage) : stage_(stage) {}
     void deliver(const TouchEvent& ev);
     // Forgets the finger in progress without calling anything: a button shows its normal face
@@ -27,7 +27,7 @@ public:
     // How far a finger may travel between down and up and still count as a tap.
     static constexpr double kTapSlop = 10.0;
 
-private:
+  private:
     Group& stage_;
     std::weak_ptr<Button> focus_;
     std::weak_ptr<DisplayObject> tapTarget_;

@@ -17,16 +17,15 @@ struct RecordError {
     std::string message() const { return file + ": " + field + ": " + rule; }
 };
 
-
 class Catalog {
-public:
+  public:
     // Reads every game<N>.json in dir. Faults are appended to errors; a faulty record is left out.
     static Catalog load(const std::string& dir, std::vector<RecordError>& errors);
     size_t size() const { return records_.size(); }
     const std::vector<LevelRecord>& records() const { return records_; }
     const LevelRecord* find(int levelNum) const;
 
-private:
+  private:
     std::vector<LevelRecord> records_;
 };
 

@@ -1,14 +1,17 @@
 #include "support/harness.hpp"
 
-#include <stdexcept>
-#include <filesystem>
 #include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
 
 namespace testing_support {
 
 namespace fs = std::filesystem;
 
-std::string projectDir() { return GALDREN_SOURCE_DIR; }
+std::string projectDir() {
+    return GALDREN_SOURCE_DIR;
+}
 
 std::string makeTempDir(const std::string& tag) {
     std::string pattern = (fs::temp_directory_path() / ("galdren-" + tag + "-XXXXXX")).string();
@@ -42,13 +45,16 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
         std::vector<level::RecordError> errors;
         catalog_ = level::Catalog::load(
             options_.levelsDir.empty() ? projectDir() + "/levels" : options_.levelsDir, errors);
-        if (!errors.empty()) throw std::runtime_error("broken level record: " + errors.front().message());
+        if (!errors.empty())
+            throw std::runtime_error("broken level record: " + errors.front().message());
     }
-    engine::SystemInfo info{options_.platform, options_.model, options_.pixelWidth, options_.pixelHeight};
-    session_ = std::make_unique<app::Session>(
-        services_->services(info), o, settings, [this](engine::Runtime& rt, app::AppGlobals& g) {
-            if (options_.withLevels) level::registerLevelScenes(rt, g, catalog_);
-        });
+    engine::SystemInfo info{options_.platform, options_.model, options_.pixelWidth,
+                            options_.pixelHeight};
+    session_ = std::make_unique<app::Session>(services_->services(info), o, settings,
+                                              [this](engine::Runtime& rt, app::AppGlobals& g) {
+                                                  if (options_.withLevels)
+                                                      level::registerLevelScenes(rt, g, catalog_);
+                                              });
     rt_ = &session_->runtime();
     headless::reportEvents(*sink_, *rt_, session_->startup().stores());
     session_->start();

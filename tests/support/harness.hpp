@@ -20,17 +20,18 @@ using Json = nlohmann::json;
 
 struct HarnessOptions {
     std::string model = "Desktop";
-    int pixelWidth = 640, pixelHeight = 960;  // with "Desktop": 320 x 512 units; "iPhone": 320 x 480 at 2 px a unit
+    int pixelWidth = 640,
+        pixelHeight = 960;  // with "Desktop": 320 x 512 units; "iPhone": 320 x 480 at 2 px a unit
     std::string platform = "Linux";
     bool signedIn = false;
     unsigned seed = 1;
-    std::string levelsDir;    // default: the project's levels/
-    std::string documentsDir; // default: a fresh temporary folder
+    std::string levelsDir;     // default: the project's levels/
+    std::string documentsDir;  // default: a fresh temporary folder
     bool withLevels = true;
 };
 
 class Harness {
-public:
+  public:
     explicit Harness(HarnessOptions options = {});
     ~Harness();
 
@@ -51,7 +52,7 @@ public:
     const std::string& documentsDir() const { return docs_; }
     double now() { return runtime().now(); }
 
-private:
+  private:
     std::vector<Json> drain();
     HarnessOptions options_;
     std::string docs_;

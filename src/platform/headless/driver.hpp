@@ -18,7 +18,7 @@ namespace headless {
 void reportEvents(EventSink& sink, engine::Runtime& rt, app::StoreRegistry& stores);
 
 class Driver {
-public:
+  public:
     Driver(engine::Runtime& rt, HeadlessServices& services, EventSink& sink, app::Startup& game);
     // Runs one line. Returns false once the script has ended ("quit").
     bool run(const std::string& line);
@@ -32,7 +32,7 @@ public:
     Json dumpObjects() const;
     Json stateEvent() const;
 
-private:
+  private:
     bool fail(const std::string& line, const std::string& why);
     engine::DisplayObject* newest(const std::string& name) const;
     void touch(engine::TouchPhase phase, double x, double y);

@@ -11,12 +11,13 @@ namespace headless {
 using Json = nlohmann::ordered_json;
 
 class EventSink {
-public:
-    EventSink(std::ostream& out, std::function<double()> clock) : out_(out), clock_(std::move(clock)) {}
+  public:
+    EventSink(std::ostream& out, std::function<double()> clock)
+        : out_(out), clock_(std::move(clock)) {}
     // `fields` is an object; its members follow "t" and "ev".
     void emit(const std::string& ev, const Json& fields = Json::object());
 
-private:
+  private:
     std::ostream& out_;
     std::function<double()> clock_;
 };

@@ -19,9 +19,13 @@ engine::Services HeadlessServices::services(engine::SystemInfo info) {
 
 void HeadlessServices::load(const std::string&) {}
 
-void HeadlessServices::play(const std::string& file) { sink_.emit("sound", {{"file", file}}); }
+void HeadlessServices::play(const std::string& file) {
+    sink_.emit("sound", {{"file", file}});
+}
 
-void HeadlessServices::pause(const std::string& file) { sink_.emit("pause", {{"file", file}}); }
+void HeadlessServices::pause(const std::string& file) {
+    sink_.emit("pause", {{"file", file}});
+}
 
 void HeadlessServices::alert(const std::string& title, const std::string& message,
                              const std::vector<std::string>& buttons,
@@ -36,7 +40,9 @@ void HeadlessServices::share(const std::string& service, const std::string& mess
     shareDone_ = std::move(onDone);
 }
 
-void HeadlessServices::open(const std::string& address) { sink_.emit("url", {{"address", address}}); }
+void HeadlessServices::open(const std::string& address) {
+    sink_.emit("url", {{"address", address}});
+}
 
 void HeadlessServices::init(const std::string& provider, const std::string& appId,
                             std::function<void(const engine::AdEvent&)> listener) {

@@ -21,7 +21,7 @@ class HeadlessServices : public engine::Audio,
                          public engine::GameNetwork,
                          public engine::Purchases,
                          public engine::Random {
-public:
+  public:
     HeadlessServices(EventSink& sink, unsigned seed);
     engine::Services services(engine::SystemInfo info);
 
@@ -57,7 +57,7 @@ public:
 
     const std::string& currentProvider() const { return provider_; }
 
-private:
+  private:
     struct OpenAlert {
         std::vector<std::string> buttons;
         std::function<void(int)> onButton;

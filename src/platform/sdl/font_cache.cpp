@@ -4,6 +4,8 @@
 
 #include <iostream>
 
+#include "engine/log.hpp"
+
 namespace sdlfront {
 
 FontCache::~FontCache() {
@@ -21,8 +23,8 @@ TTF_Font* FontCache::get(const std::string& file, int pixelSize) {
         // Light hinting keeps the advances close to the unhinted widths the layout was made with.
         TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     } else if (failed_.insert(file).second) {
-        std::cerr << "galdren-quiz: cannot open the font " << file << ": " << TTF_GetError()
-                  << "; its texts are not drawn\n";
+        engine::logLine(std::string("cannot open the font ") + file + ": " + TTF_GetError() +
+                        "; its texts are not drawn");
     }
     fonts_.emplace(key, font);
     return font;

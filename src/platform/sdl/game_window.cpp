@@ -7,6 +7,8 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "engine/log.hpp"
+
 namespace sdlfront {
 
 namespace {
@@ -102,9 +104,6 @@ void GameWindow::open(const app::SessionFactory& makeSession) {
     session_ = makeSession(services_->services({options_.platform, options_.model, width, height}));
     engine::Runtime& rt = session_->runtime();
     services_->modal().setScreen(rt.screen());
-    if (options_.verbose) {
-        rt.onError = [](const std::string& m) { std::cerr << "galdren-quiz: " << m << '\n'; };
-    }
     painter_ = std::make_unique<FrameRenderer>(renderer_.get(), options_.assetDir, metrics_);
     session_->start();
 }
@@ -192,8 +191,8 @@ void GameWindow::draw() {
         if (options_.verbose) {
             auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                                 startedAt_);
-            std::cerr << "galdren-quiz: first frame " << std::lround(ms.count())
-                      << " ms after start\n";
+            engine::logLine(std::string("first frame ") + std::to_string(std::lround(ms.count())) +
+                            " ms after start");
         }
     }
 }

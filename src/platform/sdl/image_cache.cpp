@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/display_config.hpp"
+#include "engine/log.hpp"
 
 namespace sdlfront {
 
@@ -108,13 +109,12 @@ void ImageCache::endFrame() {
 
 bool ImageCache::load(const std::string& path, const std::string& file, Entry& e) {
     if (!fileExists(path)) {
-        std::cerr << "galdren-quiz: no image " << file << " in " << dir_ << "; it is not drawn\n";
+        engine::logLine(std::string("no image ") + file + " in " + dir_ + "; it is not drawn");
         return false;
     }
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) {
-        std::cerr << "galdren-quiz: cannot read the image " << path << ": " << IMG_GetError()
-                  << '\n';
+        engine::logLine(std::string("cannot read the image ") + path + ": " + IMG_GetError());
         return false;
     }
     if (software_) {
@@ -133,8 +133,7 @@ bool ImageCache::load(const std::string& path, const std::string& file, Entry& e
     else
         SDL_FreeSurface(loaded);
     if (!e.texture) {
-        std::cerr << "galdren-quiz: cannot make a texture of " << path << ": " << SDL_GetError()
-                  << '\n';
+        engine::logLine(std::string("cannot make a texture of ") + path + ": " + SDL_GetError());
         return false;
     }
     SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/log.hpp"
+
 namespace sdlfront {
 
 namespace fs = std::filesystem;
@@ -24,7 +26,7 @@ void LocalLeaderboard::setHighScore(const std::string& category, double value) {
         if (old.is_object()) {
             board = std::move(old);
         } else {
-            std::cerr << "galdren-quiz: " << file_ << " is not a JSON object; starting it again\n";
+            engine::logLine(file_ + " is not a JSON object; starting it again");
         }
     }
     auto& entry = board[category];
@@ -39,12 +41,12 @@ void LocalLeaderboard::setHighScore(const std::string& category, double value) {
         out << board.dump(2) << '\n';
         out.flush();
         if (!out) {
-            std::cerr << "galdren-quiz: cannot write " << temp << '\n';
+            engine::logLine(std::string("cannot write ") + temp);
             return;
         }
     }
     fs::rename(temp, file_, ec);
-    if (ec) std::cerr << "galdren-quiz: cannot write " << file_ << ": " << ec.message() << '\n';
+    if (ec) engine::logLine(std::string("cannot write ") + file_ + ": " + ec.message());
 }
 
 }  // namespace sdlfront

@@ -5,6 +5,8 @@
 
 #include <iostream>
 
+#include "engine/log.hpp"
+
 namespace sdlfront {
 
 namespace {
@@ -13,11 +15,11 @@ constexpr int kChannels = 16;
 
 MixerAudio::MixerAudio(std::string assetDir) : dir_(std::move(assetDir)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::cerr << "galdren-quiz: no sound (" << SDL_GetError() << ")\n";
+        engine::logLine(std::string("no sound (") + SDL_GetError() + ")");
         return;
     }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        std::cerr << "galdren-quiz: no sound (" << Mix_GetError() << ")\n";
+        engine::logLine(std::string("no sound (") + Mix_GetError() + ")");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
@@ -40,9 +42,7 @@ Mix_Chunk* MixerAudio::chunk(const std::string& file) {
     if (it != chunks_.end()) return it->second;
     std::string path = dir_ + "/" + file;
     Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-    if (!c)
-        std::cerr << "galdren-quiz: cannot load the sound " << path << ": " << Mix_GetError()
-                  << '\n';
+    if (!c) engine::logLine(std::string("cannot load the sound ") + path + ": " + Mix_GetError());
     chunks_.emplace(file, c);
     return c;
 }

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/settings.hpp"
+#include "engine/log.hpp"
 
 extern char** environ;
 
@@ -28,8 +29,7 @@ void SystemBrowser::reap() {
 void SystemBrowser::open(const std::string& address) {
     reap();
     if (!app::isWebAddress(address)) {
-        std::cerr << "galdren-quiz: not opening \"" << address
-                  << "\": only http and https addresses\n";
+        engine::logLine("not opening \"" + address + "\": only http and https addresses");
         return;
     }
     std::string program = opener_, arg = address;
@@ -37,8 +37,8 @@ void SystemBrowser::open(const std::string& address) {
     pid_t pid = 0;
     int err = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (err != 0) {
-        std::cerr << "galdren-quiz: cannot start " << opener_ << " to open " << address << ": "
-                  << std::strerror(err) << '\n';
+        engine::logLine(std::string("cannot start ") + opener_ + " to open " + address + ": " +
+                        std::strerror(err));
         return;
     }
     children_.push_back(pid);
