@@ -96,7 +96,7 @@ class Runtime {
     // It always returns: a NaN counts as 0 and a step longer than kLongestAdvanceMs is cut to
     // it (both logged), and the clock stops at the end of time.
     void advance(double ms);
-    static constexpr double kFrameMs = 1000.0 / 60.0;  // frame k runs at k * kFrameMs
+    static constexpr double kFrameMs = 1000.0 / 60.0;  // frame k: k * kFrameMs, to the tick
     static constexpr double kLongestAdvanceMs = 24 * 60 * 60 * 1000.0;
 
     // Milliseconds from now until the earliest timer due or transition end (0 if one is due
