@@ -24,11 +24,11 @@ nlohmann::json readTable(const std::string& path, bool& keep) {
     if (file.outcome == FileText::Outcome::Absent) return newTable();
     std::string damage = file.why;
     if (file.outcome == FileText::Outcome::Read) {
-        nlohmann::json parsed = parseBounded(file.text);
+        bool tooDeep = false;
+        nlohmann::json parsed = parseBounded(file.text, kDeepestSavedValue, &tooDeep);
         if (!parsed.is_discarded() && parsed.is_object()) return parsed;
-        damage = parsed.is_discarded()
-                     ? "is not JSON, or nests deeper than " + std::to_string(kDeepestSavedValue)
-                     : "is not a JSON object";
+        damage = tooDeep ? "nests deeper than " + std::to_string(kDeepestSavedValue)
+                         : "is not a JSON object";
     }
     std::string why;
     std::string aside = setAside(path, why);
@@ -114,7 +114,7 @@ bool StoreRegistry::write(const std::string& name, Store& store) {
     if (!failureTold_) {
         failureTold_ = true;
         engine::logLine("cannot save " + path + " (" + why +
-                        "); the game goes on and tries again at the next change");
+                        "); the game goes on with it in memory and tries again at the next change");
     }
     return false;
 }

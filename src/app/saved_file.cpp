@@ -73,7 +73,8 @@ FileText readRegularFile(const std::string& path, std::size_t maxBytes) {
     // Without O_NONBLOCK, opening a named pipe waits for a writer that never comes.
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.fd < 0) {
-        if (errno == ENOENT) return out;
+        // Nothing can stand at a path below a file either.
+        if (errno == ENOENT || errno == ENOTDIR) return out;
         out.outcome = FileText::Outcome::Unusable;
         out.why = "cannot be read: " + errnoText(errno);
         return out;
@@ -116,7 +117,7 @@ FileText readRegularFile(const std::string& path, std::size_t maxBytes) {
     return out;
 }
 
-nlohmann::json parseBounded(const std::string& text, int maxDepth) {
+nlohmann::json parseBounded(const std::string& text, int maxDepth, bool* tooDeepOut) {
     // The parser itself keeps its nesting on the heap; only the values it builds (and whatever
     // later compares or prints them) recurse. So the deep part is never built.
     bool tooDeep = false;
@@ -128,6 +129,7 @@ nlohmann::json parseBounded(const std::string& text, int maxDepth) {
         return !tooDeep;
     };
     nlohmann::json parsed = nlohmann::json::parse(text, limit, false);
+    if (tooDeepOut) *tooDeepOut = tooDeep;
     if (tooDeep) return nlohmann::json(nlohmann::json::value_t::discarded);
     return parsed;
 }

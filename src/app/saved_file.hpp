@@ -21,13 +21,14 @@ struct FileText {
 };
 
 // Reads a regular file of at most maxBytes. A folder, a named pipe, a device or a link to one is
-// Unusable, and so is a file too large; a name with nothing behind it (no file, a dangling link)
-// is Absent.
+// Unusable, and so is a file too large; a name with nothing behind it (no file, a dangling link,
+// a folder on the way that is a file) is Absent.
 FileText readRegularFile(const std::string& path, std::size_t maxBytes = kLargestSavedFile);
 
 // JSON text as a value no deeper than maxDepth; a discarded value when the text is not JSON or
-// nests deeper.
-nlohmann::json parseBounded(const std::string& text, int maxDepth = kDeepestSavedValue);
+// nests deeper (then *tooDeep, if given, turns true).
+nlohmann::json parseBounded(const std::string& text, int maxDepth = kDeepestSavedValue,
+                            bool* tooDeep = nullptr);
 
 // Writes text to path through a temporary file in the same folder (path + ".tmp"), flushed to the
 // disk, renamed over path, and the folder synced, so a crash or a power cut leaves either the
