@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,7 +39,7 @@ std::string kindOf(mode_t mode) {
     if (S_ISFIFO(mode)) return "a named pipe";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
     if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
+    return "something else";
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -86,7 +87,7 @@ FileText readRegularFile(const std::string& path, std::size_t maxBytes) {
         return out;
     }
     if (!S_ISREG(st.st_mode)) {
-        out.why = "is " + kindOf(st.st_mode) + ", not a file";
+        out.why = "is " + kindOf(st.st_mode) + " rather than a file";
         return out;
     }
     const std::string tooLarge = "is larger than " + std::to_string(maxBytes) + " bytes";
@@ -94,24 +95,23 @@ FileText readRegularFile(const std::string& path, std::size_t maxBytes) {
         out.why = tooLarge;
         return out;
     }
-    // Read one byte past the limit, so a file that grew since fstat is caught too.
-    std::string text(maxBytes + 1, '\0');
-    size_t got = 0;
-    while (got < text.size()) {
-        ssize_t n = ::read(fd.fd, text.data() + got, text.size() - got);
+    // Read until the end or one byte past the limit, so a file that grew since fstat is caught.
+    std::string text;
+    char chunk[1 << 16];
+    while (text.size() <= maxBytes) {
+        ssize_t n = ::read(fd.fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             out.why = "cannot be read: " + errnoText(errno);
             return out;
         }
         if (n == 0) break;
-        got += static_cast<size_t>(n);
+        text.append(chunk, static_cast<size_t>(n));
     }
-    if (got > maxBytes) {
+    if (text.size() > maxBytes) {
         out.why = tooLarge;
         return out;
     }
-    text.resize(got);
     out.outcome = FileText::Outcome::Read;
     out.text = std::move(text);
     return out;
