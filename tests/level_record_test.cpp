@@ -19,6 +19,7 @@
 
 #include "level/level_catalog.hpp"
 #include "level/level_templates.hpp"
+#include "level/question_fit.hpp"
 
 namespace {
 
@@ -70,6 +71,18 @@ Json keyTable(const std::string& pool, const std::string& answer, int columns) {
         rows.push_back(row);
     }
     return rows;
+}
+
+// Four lines whose first, a full screen wide, stands beside the lowest two icons.
+const std::string kBesideTheIcons =
+    "Emberhold smiths forge this iron cap\nto guard a soldier's head in\nbattle. What do they\n"
+    "call it?";
+// As wide as the narrow screens allow without breaking.
+constexpr const char* kLong = "guard a soldier's head in battle, they";
+
+std::shared_ptr<const engine::TextMetrics> gameFonts() {
+    static auto metrics = std::make_shared<engine::TextMetrics>(engine::defaultFontTable());
+    return metrics;
 }
 
 // A six-letter level: E on tiles 7 and 9 (slots 2 and 5), T on tiles 2 and 11 (a spare copy for
@@ -187,6 +200,9 @@ TEST(LevelRecord, EachBrokenRecordIsRefusedWithItsFieldAndRule) {
         {"a question line of 37 characters",
          [](Json& j) { j["QuestWord"] = "Short line\n" + std::string(37, 'x'); }, "QuestWord",
          "line 2 has 37 characters; a line has at most 36"},
+        {"a long first line of four beside the icons",
+         [](Json& j) { j["QuestWord"] = kBesideTheIcons; }, "QuestWord",
+         "line 1 as drawn (\"Emberhold smiths forge this iron cap\") runs into the social icon"},
         {"a hint order that repeats a slot", [](Json& j) { j["HintOrder"] = {2, 5, 3, 4, 1, 1}; },
          "HintOrder", "every slot from 1 to 6 once"},
         {"a hint order too short",
@@ -404,6 +420,67 @@ TEST(LevelRecord, AQuestionLineCountsCharactersNotBytes) {
     std::vector<RecordError> errors;
     loadOne("game14.json", j.dump(), errors);
     EXPECT_TRUE(errors.empty()) << told(errors);
+}
+
+// The question is measured as the screen lays it out: centred at 200 units below the top of the
+// visible area, lines 16.3 units apart, between icons whose row runs from 80 to 170 units down at
+// both edges. In four lines the first stands beside the lowest icons; in six, the first two do.
+TEST(QuestionFit, ALineBesideTheIconsMustBeShortWhereverItIsDrawn) {
+    struct Case {
+        const char* what;
+        std::string question;
+        // Each clash as "line N: icon", in the order told.
+        std::vector<std::string> clashes;
+        std::string screensHave;  // the screens named in the first clash
+    };
+    const std::vector<Case> cases = {
+        {"a long first line of four",
+         kBesideTheIcons,
+         {"line 1: the social icon", "line 1: the coin-store icon"},
+         "on PadDevice (360.0 x 480.0), TallPhoneDevice (320.0 x 568.0), PhoneDevice (320.0 x "
+         "480.0), TallDevice (320.0 x 570.0), OtherDevice (320.0 x 512.0): "},
+        {"the same words with a short first line",
+         "Emberhold smiths forge\nthis iron cap to guard a soldier's\nhead in battle. What do "
+         "they\ncall it?",
+         {},
+         ""},
+        {"two lines, however long, stand below the icons",
+         "Emberhold smiths forge this iron cap to\nguard a soldier's head. What is it?",
+         {},
+         ""},
+        {"the second of six lines, long",
+         "Emberhold\n" + std::string(kLong) + "\nc\nd\ne\nf?",
+         {"line 2: the social icon", "line 2: the coin-store icon"},
+         "on PadDevice"},
+        {"a first line that the wider pad screen leaves room for",
+         "Emberhold smiths forge this cap\nto guard a soldier's head in\nbattle. What do "
+         "they\ncall it?",
+         {"line 1: the social icon", "line 1: the coin-store icon"},
+         "on TallPhoneDevice (320.0 x 568.0), PhoneDevice"},
+        // Too wide for 320 units, the last line breaks there, and the fourth line it makes pushes
+        // the first up beside the icons; the pad screen draws it whole and all three in the clear.
+        {"a last line too wide for the narrow screens",
+         "Emberhold smiths forge this cap\nto guard\nthe head of a soldier who marches to war?",
+         {"line 1: the social icon", "line 1: the coin-store icon"},
+         "on TallPhoneDevice (320.0 x 568.0), PhoneDevice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto told = level::questionClashes(c.question, gameFonts());
+        std::vector<std::string> got;
+        for (const auto& clash : told) {
+            auto as = clash.find(" as drawn"), into = clash.find("runs into "),
+                 on = clash.find(" on ", into);
+            ASSERT_NE(into, std::string::npos) << clash;
+            got.push_back(clash.substr(0, as) + ": " + clash.substr(into + 10, on - into - 10));
+        }
+        EXPECT_EQ(got, c.clashes);
+        if (!told.empty()) {
+            EXPECT_NE(told[0].find(c.screensHave), std::string::npos) << told[0];
+            EXPECT_NE(told[0].find("the icon x 0.0 to 40.0, y 130.0 to 170.0"), std::string::npos)
+                << told[0];
+        }
+    }
 }
 
 // Tiles right at each slot of the fixture: E on tiles 7 and 9 stands at slots 2 and 5; T on tiles

@@ -37,6 +37,21 @@ std::vector<fs::path> recordFiles(const fs::path& dir, std::error_code& ec) {
     return files;
 }
 
+// The fonts are opened once per run, however often records are loaded.
+std::shared_ptr<const engine::TextMetrics> gameFonts(std::string& why) {
+    static std::shared_ptr<const engine::TextMetrics> metrics;
+    static std::string failure;
+    if (!metrics && failure.empty()) {
+        try {
+            metrics = std::make_shared<engine::TextMetrics>(engine::defaultFontTable());
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    }
+    why = failure;
+    return metrics;
+}
+
 }  // namespace
 
 Catalog Catalog::load(const std::string& dir, std::vector<RecordError>& errors) {
@@ -51,6 +66,12 @@ Catalog Catalog::load(const std::string& dir, std::vector<RecordError>& errors) 
         errors.push_back({dir, "-", "the levels folder cannot be read: " + ec.message()});
         return c;
     }
+    std::string why;
+    const auto metrics = gameFonts(why);
+    if (!metrics) {
+        errors.push_back({dir, "-", "the questions cannot be measured: " + why});
+        return c;
+    }
     for (const auto& path : files) {
         const std::string name = path.filename().string();
         std::ifstream in(path, std::ios::binary);
@@ -60,7 +81,7 @@ Catalog Catalog::load(const std::string& dir, std::vector<RecordError>& errors) 
             errors.push_back({name, "-", "cannot be read"});
             continue;
         }
-        auto record = readRecord(name, text.str(), errors);
+        auto record = readRecord(name, text.str(), metrics, errors);
         if (!record) continue;
         if (c.find(record->LevelNum)) {
             errors.push_back({name, "LevelNum",

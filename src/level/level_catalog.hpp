@@ -20,6 +20,7 @@ struct RecordError {
 class Catalog {
   public:
     // Reads every game<N>.json in dir. Faults are appended to errors; a faulty record is left out.
+    // Questions are measured with the game's own fonts.
     static Catalog load(const std::string& dir, std::vector<RecordError>& errors);
     size_t size() const { return records_.size(); }
     const std::vector<LevelRecord>& records() const { return records_; }

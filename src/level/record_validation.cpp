@@ -6,6 +6,7 @@
 #include <map>
 
 #include "level/level_templates.hpp"
+#include "level/question_fit.hpp"
 
 namespace level {
 
@@ -264,10 +265,15 @@ class RecordCheck {
 }  // namespace
 
 std::optional<LevelRecord> readRecord(const std::string& file, const std::string& text,
+                                      const std::shared_ptr<const engine::TextMetrics>& metrics,
                                       std::vector<RecordError>& errors) {
     std::vector<FieldFault> faults;
     RecordFields fields = parseRecordFields(text, faults);
     if (fields.isObject) RecordCheck(file, fields, faults).run();
+    if (fields.given.count("QuestWord")) {
+        for (auto& clash : questionClashes(fields.record.QuestWord, metrics))
+            faults.push_back({"QuestWord", std::move(clash)});
+    }
     for (auto& f : faults) errors.push_back({file, std::move(f.field), std::move(f.rule)});
     if (!faults.empty()) return std::nullopt;
     return fields.record;
