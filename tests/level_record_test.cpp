@@ -100,7 +100,7 @@ Json goodInline() {
             {"SlotX", {0.25, 0.35, 0.45, 0.55, 0.65, 0.75}},
             {"BoxSize", 25},
             {"HintOrder", {2, 5, 3, 4, 1, 6}},
-            {"NextScene", "game15"},
+            {"NextScene", "menu2"},  // alone in its folder, it is the last level
             {"NextLevel", 15}};
 }
 
@@ -334,6 +334,63 @@ TEST(LevelRecord, EveryFaultOfEveryFileIsToldAndOnlyGoodRecordsLoad) {
         << told(errors);
 }
 
+// Each record of a folder leads on to a scene and stores a level; both must be records there.
+TEST(LevelRecord, WhereARecordLeadsMustBeARecordOfTheFolder) {
+    struct Link {
+        int level;
+        std::string next;
+        int nextLevel;
+        bool broken = false;  // the file has a fault of its own
+    };
+    struct Case {
+        const char* what;
+        std::vector<Link> folder;
+        std::set<std::string> faults;  // "file: field: rule"
+    };
+    const std::string noRecord = "names no level record: there is no ";
+    const std::vector<Case> cases = {
+        {"a chain that ends at the menu", {{14, "game15", 15}, {15, "menu2", 16}}, {}},
+        {"a jump over numbers that have no record",
+         {{14, "game100", 100}, {100, "menu2", 101}},
+         {}},
+        {"a scene and a level with no record",
+         {{14, "game16", 16}, {15, "menu2", 16}},
+         {"game14.json: NextScene: \"game16\" " + noRecord + "game16.json",
+          "game14.json: NextLevel: 16 " + noRecord + "game16.json"}},
+        {"a stored level with no record",
+         {{14, "game15", 99}, {15, "menu2", 16}},
+         {"game14.json: NextLevel: 99 " + noRecord + "game99.json"}},
+        {"back to the menu, storing a level inside the chain that has no record",
+         {{14, "game15", 15}, {15, "menu2", 3}},
+         {"game15.json: NextLevel: 3 " + noRecord +
+          "game3.json; past the last level (15) it would say every level is solved"}},
+        {"a next record with a fault of its own is not told twice",
+         {{14, "game15", 15}, {15, "menu2", 16, true}},
+         {"game15.json: Letters[0]: must be one upper-case letter, A to Z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempLevels dir;
+        for (const auto& link : c.folder) {
+            Json j = goodInline();
+            j["LevelNum"] = link.level;
+            j["NextScene"] = link.next;
+            j["NextLevel"] = link.nextLevel;
+            if (link.broken) j["Letters"][0] = "y";
+            dir.write("game" + std::to_string(link.level) + ".json", j.dump());
+        }
+        std::vector<RecordError> errors;
+        Catalog catalog = dir.load(errors);
+        std::set<std::string> got;
+        for (const auto& e : errors) got.insert(e.message());
+        EXPECT_EQ(got, c.faults);
+        // A record at fault is left out with the others.
+        std::set<std::string> faultyFiles;
+        for (const auto& e : errors) faultyFiles.insert(e.file);
+        EXPECT_EQ(catalog.size(), c.folder.size() - faultyFiles.size());
+    }
+}
+
 TEST(LevelRecord, AMissingOrEmptyFolderIsAFault) {
     std::vector<RecordError> errors;
     Catalog::load("/nonexistent/levels", errors);
@@ -369,7 +426,7 @@ TEST(LevelRecord, AFirstFormRecordTakesWhatItLeavesOutFromItsTemplate) {
     EXPECT_EQ(r.ButtonSizeX, 25);
     EXPECT_EQ(r.ButtonSizeY, 25);
     EXPECT_EQ(r.ButtonFont, 16);
-    EXPECT_EQ(r.NextScene, "game15");
+    EXPECT_EQ(r.NextScene, "menu2");
     EXPECT_EQ(r.NextLevel, 15);
     EXPECT_EQ(r.VideoAlert, "Please check your connection to watch the video 1");
     EXPECT_EQ(r.AnswerKey.size(), 14u);
@@ -400,6 +457,7 @@ TEST(LevelRecord, AKeyTableRecordTakesTheKeyTableSizeOfItsTemplate) {
 TEST(LevelRecord, ARowOrOrderTheTemplateHasOnlyOneOfMayBeLeftOut) {
     Json j = goodInline();
     j["LevelNum"] = 138;
+    j["NextLevel"] = 139;
     j["template"] = "Tmpl3";
     j["Answers"] = letters("OWL");
     j["Letters"] = letters("KVYRCHMOTNLDEW");
