@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.hpp"
 #include "level/level_catalog.hpp"
 #include "level/level_templates.hpp"
 #include "level/question_fit.hpp"
@@ -245,6 +246,8 @@ TEST(LevelRecord, EachBrokenRecordIsRefusedWithItsFieldAndRule) {
          "\"InlineKey\" or \"KeyTable\""},
         {"a video alert that is not text", [](Json& j) { j["VideoAlert"] = 1; }, "VideoAlert",
          "text"},
+        {"a purchase flag without a name", [](Json& j) { j["BuyitFlag"] = ""; }, "BuyitFlag",
+         "must be a text that is not empty"},
         {"a key table on the first form", [](Json& j) { j["form"] = "InlineKey"; }, "AnswerKey",
          "key-table form only", Form::KeyTable},
         {"a key-table record without its table", [](Json& j) { j.erase("AnswerKey"); }, "AnswerKey",
@@ -259,8 +262,6 @@ TEST(LevelRecord, EachBrokenRecordIsRefusedWithItsFieldAndRule) {
              j["AnswerKey"] = keyTable("HELMETEDABCFGI", "HELMETED", 11);
          },
          "form", "the template Tmpl8 has no key-table form", Form::KeyTable},
-        {"a key-table letter size off the template's", [](Json& j) { j["ButtonFont"] = 12; },
-         "ButtonFont", "must be 16, the size of the key-table form of Tmpl6", Form::KeyTable},
         {"a key table of 13 rows", [](Json& j) { j["AnswerKey"].erase(13); }, "AnswerKey",
          "14 rows", Form::KeyTable},
         {"a key row of six columns",
@@ -268,9 +269,6 @@ TEST(LevelRecord, EachBrokenRecordIsRefusedWithItsFieldAndRule) {
          "AnswerKey[3]", "has 6 cells; a key table of Tmpl6 has 11", Form::KeyTable},
         {"a key cell that is not a boolean", [](Json& j) { j["AnswerKey"][2][5] = 0; },
          "AnswerKey[2][5]", "true or false", Form::KeyTable},
-        {"a true cell past the answer", [](Json& j) { j["AnswerKey"][6][8] = true; },
-         "AnswerKey[6][8]", "must be false: slot 9 lies past the answer's 6 letters",
-         Form::KeyTable},
         {"a decoy marked right", [](Json& j) { j["AnswerKey"][0][0] = true; }, "AnswerKey[0][0]",
          "must be false: tile 1 carries 'Y' and slot 1 holds 'H'", Form::KeyTable},
         {"one of two like tiles marked wrong", [](Json& j) { j["AnswerKey"][8][1] = false; },
@@ -578,6 +576,41 @@ TEST(LevelRecord, RightNeverReadsAKeyCellPastTheAnswer) {
     r.AnswerKey.assign(2, std::vector<bool>(1, true));  // a short table reads as wrong, not past it
     EXPECT_FALSE(r.right(1, 2));
     EXPECT_FALSE(r.right(3, 1));
+}
+
+// What the game reads of a key-table record decides: cells past the answer are never read, and
+// the record's placed-letter size is the one its letters take. Both load, with a warning, since
+// neither is what the template's levels hold.
+TEST(LevelRecord, AKeyTableRecordMayHoldCellsPastTheAnswerAndALetterSizeOfItsOwn) {
+    Json j = goodKeyTable();
+    j["AnswerKey"][6][8] = true;
+    j["AnswerKey"][0][10] = true;
+    j["ButtonSizeX"] = 30;
+    j["ButtonFont"] = 12;
+    std::vector<RecordError> errors;
+    engine::LogCapture log;
+    Catalog catalog = loadOne("game14.json", j.dump(), errors);
+    ASSERT_TRUE(errors.empty()) << told(errors);
+    ASSERT_EQ(catalog.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 3u);
+    EXPECT_TRUE(log.contains("warning: game14.json: ButtonSizeX: is 30"));
+    const LevelRecord& r = catalog.records().at(0);
+    EXPECT_EQ(r.ButtonSizeX, 30);
+    EXPECT_EQ(r.ButtonSizeY, 26);
+    EXPECT_EQ(r.ButtonFont, 12);
+    for (int k = 1; k <= 6; ++k) {
+        for (int t = 1; t <= 14; ++t) EXPECT_EQ(r.right(t, k), kRightBySlot[k - 1].count(t) == 1);
+    }
+    std::vector<std::string> warned;
+    for (const auto& w : catalog.warnings()) warned.push_back(w.message());
+    EXPECT_EQ(warned,
+              (std::vector<std::string>{
+                  "game14.json: ButtonSizeX: is 30, not 26, the size of the key-table form of "
+                  "Tmpl6; every placed letter of this level takes it",
+                  "game14.json: ButtonFont: is 12, not 16, the size of the key-table form of "
+                  "Tmpl6; every placed letter of this level takes it",
+                  "game14.json: AnswerKey: 2 cells (AnswerKey[0][10], AnswerKey[6][8]) past the "
+                  "answer's 6 letters are true; no slot stands there, so they change nothing"}));
 }
 
 TEST(LevelTemplates, EveryRowAndOrderFitsItsTemplate) {

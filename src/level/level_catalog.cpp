@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/log.hpp"
 #include "level/record_validation.hpp"
 
 namespace level {
@@ -118,7 +119,7 @@ Catalog Catalog::load(const std::string& dir, std::vector<RecordError>& errors) 
             errors.push_back({name, "-", "cannot be read"});
             continue;
         }
-        auto record = readRecord(name, text.str(), metrics, errors);
+        auto record = readRecord(name, text.str(), metrics, errors, c.warnings_);
         if (!record) continue;
         if (c.find(record->LevelNum)) {
             errors.push_back({name, "LevelNum",
@@ -135,6 +136,7 @@ Catalog Catalog::load(const std::string& dir, std::vector<RecordError>& errors) 
     }
     const std::set<int> faulty = checkChain(c.records_, present, errors);
     std::erase_if(c.records_, [&](const LevelRecord& r) { return faulty.count(r.LevelNum) > 0; });
+    for (const auto& w : c.warnings_) engine::logLine("warning: " + w.message());
     return c;
 }  // namespace Catalog::load(conststd::string&dir,std::vector<RecordError>&errors)
 

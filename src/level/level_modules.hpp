@@ -5,8 +5,11 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/display_object.hpp"
+#include "level/level_record.hpp"
 
 namespace level {
 
@@ -18,12 +21,13 @@ class LevelModules {
 
     // The purchase flag of that level: true from a tap on a purchase image until the store
     // answers with an end to the exchange. It outlives the level's screens, so a purchase under
-    // way keeps its flag after the player has moved on. A few levels share one flag.
-    std::shared_ptr<bool> Buyit(int levelNum);
+    // way keeps its flag after the player has moved on. Levels whose records name one BuyitFlag
+    // share it; any other level has its own.
+    std::shared_ptr<bool> Buyit(const LevelRecord& record);
 
   private:
     std::map<int, std::shared_ptr<engine::Button>> tweetB_;
-    std::map<int, std::shared_ptr<bool>> buyit_;
+    std::map<std::pair<bool, std::string>, std::shared_ptr<bool>> buyit_;  // (named?, name)
 };
 
 }  // namespace level

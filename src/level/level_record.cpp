@@ -30,8 +30,9 @@ namespace {
 
 const std::set<std::string> kRequired = {"LevelNum", "form",      "template",  "Letters",
                                          "Answers",  "QuestWord", "NextScene", "NextLevel"};
-const std::set<std::string> kOptional = {"SlotX",       "BoxSize",    "HintOrder", "ButtonSizeX",
-                                         "ButtonSizeY", "ButtonFont", "AnswerKey", "VideoAlert"};
+const std::set<std::string> kOptional = {"SlotX",       "BoxSize",     "HintOrder",
+                                         "ButtonSizeX", "ButtonSizeY", "ButtonFont",
+                                         "AnswerKey",   "VideoAlert",  "BuyitFlag"};
 
 constexpr int kMaxQuestionLines = 6;
 constexpr int kMinQuestionLines = 2;
@@ -61,6 +62,7 @@ class FieldReader {
         readNumber("ButtonFont", out_.record.ButtonFont);
         readAnswerKey();
         readText("VideoAlert", out_.record.VideoAlert);
+        readText("BuyitFlag", out_.record.BuyitFlag);
     }
 
   private:
