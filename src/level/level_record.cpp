@@ -236,6 +236,11 @@ class FieldReader {
                                        std::to_string(kMaxLineLength));
                 ok = false;
             }
+            if (lines[i].find_first_not_of(' ') == std::string::npos) {
+                fault("QuestWord", "line " + std::to_string(i + 1) +
+                                       " is blank; every line of a question holds words");
+                ok = false;
+            }
         }
         if (!ok) return;
         out_.record.QuestWord = text;
