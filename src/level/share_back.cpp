@@ -42,9 +42,11 @@ void IGLink(LevelScene& s) {
 void GoBack(LevelScene& s) {
     s.Click2SFX.play();
     if (!s.inputOn) return;
+    // While this screen is still sliding in, the switch is refused and the tap only clicks; the
+    // screen stays, so its counter must go on following the balance.
+    if (!s.rt.scenes().go("menu2", engine::Effect::FromBottom)) return;
     if (s.upTextOn) s.rt.removeFrameListener(s.upTextListener);
     s.upTextOn = false;
-    s.rt.scenes().go("menu2", engine::Effect::FromBottom);
 }
 
 }  // namespace level
