@@ -78,9 +78,13 @@ TEST(LevelScreenExits, TheShareButtonStaysBehindAndStillSharesAfterBack) {
     EXPECT_EQ(share["parent"], "stage");
     EXPECT_EQ(Harness::only(h.run("press tweetB"), "share").size(), 1u);
     h.run("share cancelled\nalert OK");
-    // Each build adds its own button at the same place; the newest answers.
-    h.run("goto game1");
-    EXPECT_EQ(allNamed(h, "tweetB").size(), 2u);
+    EXPECT_EQ(allNamed(h, "tweetB").size(), 1u);
+    // Each build makes its own button at the same place and takes away the one left over.
+    for (const char* level : {"game1", "game11", "game1", "game155"}) {
+        h.run(std::string("goto ") + level);
+        EXPECT_EQ(allNamed(h, "tweetB").size(), 1u) << level;
+    }
+    EXPECT_EQ(Harness::only(h.run("press tweetB"), "share").size(), 1u);
 }
 
 TEST(LevelScreenExits, BackKeepsTheSavedStateAndStopsTheCounter) {

@@ -2,6 +2,11 @@
 
 namespace level {
 
+void LevelModules::keepShareButton(std::shared_ptr<engine::Button> made) {
+    if (tweetB_ && tweetB_ != made) tweetB_->removeSelf();
+    tweetB_ = std::move(made);
+}
+
 std::shared_ptr<bool> LevelModules::Buyit(const LevelRecord& record) {
     // A named flag and a level's own never meet, whatever the name.
     auto key = record.BuyitFlag.empty() ? std::make_pair(false, std::to_string(record.LevelNum))
