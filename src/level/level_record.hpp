@@ -22,10 +22,16 @@ struct LevelRecord {
     const Template* tmpl = nullptr;  // the template of that name, set when the record loads
     std::array<char, 14> Letters{};  // tile t carries Letters[t - 1]
     std::string Answers;             // N letters, slot 1 first, no gap
-    std::string QuestWord;           // lines separated by '\n'
-    std::vector<double> SlotX;       // N fractions of W
+    // The question: 2 to 6 lines separated by '\n', none longer than 36 characters and none
+    // blank; and as the screen draws it (wrapped at the content width), no line meets one of the
+    // four side icons on any device class (question_fit.hpp).
+    std::string QuestWord;
+    std::vector<double> SlotX;  // N fractions of W
     double BoxSize = 25;
     std::vector<int> HintOrder;  // a permutation of 1..N
+    // Where a win leads: the scene of a level that has a record ("game7"), or the menu "menu2";
+    // and the level then stored as reached, one with a record, or past the last level for a
+    // record that leads to the menu (the catalogue checks both against the folder).
     std::string NextScene;
     int NextLevel = 0;
     // Size of a placed letter: from the template in the first form; in the key-table form from
