@@ -358,7 +358,8 @@ class Commands {
         }
         if (roll < 71) return pick(0, 1) ? "system applicationSuspend" : "system applicationResume";
         if (roll < 72) {
-            return "tap " + std::to_string(uniform(0, 320)) + " " + std::to_string(uniform(0, 480));
+            return "tap " + std::to_string(uniform(-20, 380)) + " " +
+                   std::to_string(uniform(-40, 610));
         }
         // A clock step as a window's frames give it, or any other.
         switch (pick(0, 5)) {
@@ -412,8 +413,20 @@ void onAlarm(int) {
 
 // Runs one seeded session; returns what went wrong, or nothing.
 std::string runSession(unsigned seed, const std::vector<Level>& levels, size_t bound) {
+    // Each seed on another device: a phone, a tall screen whose visible area reaches past the
+    // content area, and a pad on Android (no coin store, no share button).
     HarnessOptions o;
-    o.model = "iPhone";
+    const struct {
+        const char *model, *platform;
+        int width, height;
+    } devices[] = {{"iPhone", "iOS", 640, 960},
+                   {"Desktop", "Linux", 640, 1280},
+                   {"iPad", "Android", 768, 1024}};
+    const auto& device = devices[seed % 3];
+    o.model = device.model;
+    o.platform = device.platform;
+    o.pixelWidth = device.width;
+    o.pixelHeight = device.height;
     o.seed = seed;
     Harness h(o);
     Checker checker(h, levels, bound);
