@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -412,7 +413,8 @@ void onAlarm(int) {
 }
 
 // Runs one seeded session; returns what went wrong, or nothing.
-std::string runSession(unsigned seed, const std::vector<Level>& levels, size_t bound) {
+std::string runSession(unsigned seed, const std::vector<Level>& levels, size_t bound,
+                       const std::string& documents) {
     // Each seed on another device: a phone, a tall screen whose visible area reaches past the
     // content area, and a pad on Android (no coin store, no share button).
     HarnessOptions o;
@@ -428,6 +430,7 @@ std::string runSession(unsigned seed, const std::vector<Level>& levels, size_t b
     o.pixelWidth = device.width;
     o.pixelHeight = device.height;
     o.seed = seed;
+    o.documentsDir = documents;
     Harness h(o);
     Checker checker(h, levels, bound);
     Commands commands(seed, levels);
@@ -453,14 +456,16 @@ std::string runSession(unsigned seed, const std::vector<Level>& levels, size_t b
 }
 
 // A session running in a child process, and the pipe its report comes back on.
+// The documents folder is the parent's, so it goes even when the child is stopped.
 struct Child {
     unsigned seed;
+    std::string documents;
     pid_t pid = -1;
     int report = -1;
 };
 
 Child start(unsigned seed, const std::vector<Level>& levels, size_t bound) {
-    Child c{seed};
+    Child c{seed, testing_support::makeTempDir("session")};
     int fds[2];
     if (pipe(fds) != 0) return c;
     std::fflush(nullptr);
@@ -469,7 +474,7 @@ Child start(unsigned seed, const std::vector<Level>& levels, size_t bound) {
         close(fds[0]);
         gReport = fds[1];
         signal(SIGALRM, onAlarm);
-        const std::string why = runSession(seed, levels, bound);
+        const std::string why = runSession(seed, levels, bound, c.documents);
         [[maybe_unused]] ssize_t n = write(fds[1], why.data(), why.size());
         _exit(why.empty() ? 0 : 1);
     }
@@ -480,13 +485,18 @@ Child start(unsigned seed, const std::vector<Level>& levels, size_t bound) {
 
 // What the child's session saw go wrong, or nothing.
 std::string finish(const Child& c) {
-    if (c.pid < 0) return "cannot start the session of seed " + std::to_string(c.seed);
+    std::error_code ec;
+    if (c.pid < 0) {
+        std::filesystem::remove_all(c.documents, ec);
+        return "cannot start the session of seed " + std::to_string(c.seed);
+    }
     std::string report;
     char buf[512];
     for (ssize_t n; (n = read(c.report, buf, sizeof buf)) > 0;) report.append(buf, n);
     close(c.report);
     int status = 0;
     waitpid(c.pid, &status, 0);
+    std::filesystem::remove_all(c.documents, ec);
     if (WIFSIGNALED(status)) {
         return "the session of seed " + std::to_string(c.seed) + " died of signal " +
                std::to_string(WTERMSIG(status)) + (report.empty() ? "" : ": " + report);
