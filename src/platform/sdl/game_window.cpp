@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 
@@ -16,6 +17,34 @@ constexpr double kFrameBudgetMs = 1000.0 / 60;
 // A longer gap (the window dragged, the machine busy) is not replayed at once: the game would
 // jump through a burst of frames.
 constexpr double kLongestStepMs = 100;
+// "DISPLAY=:0" or "DISPLAY is not set", for the message when there is no display to open.
+std::string describe(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value ? std::string(variable) + "=" + value
+                           : std::string(variable) + " is not set";
+}
+
+// Without a display SDL would settle for a driver that draws nowhere, and the game would run on
+// unseen until killed. A driver asked for by name (SDL_VIDEODRIVER) is taken as it is: the tests
+// use the dummy one on purpose.
+std::unique_ptr<SdlLibrary> openDisplay() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool chosen = asked && *asked;
+    std::string why;
+    try {
+        auto sdl = std::make_unique<SdlLibrary>(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string name = driver ? driver : "";
+        if (chosen || (name != "offscreen" && name != "dummy")) return sdl;
+        why = "SDL found only its \"" + name + "\" driver, which shows nothing";
+    } catch (const std::runtime_error& e) {
+        if (chosen) throw;
+        why = e.what();
+    }
+    throw std::runtime_error("no display to open a window on (" + describe("DISPLAY") + ", " +
+                             describe("WAYLAND_DISPLAY") + "; " + why +
+                             "); to play without a window, run with --headless");
+}
 }  // namespace
 
 void GameWindow::WindowDeleter::operator()(SDL_Window* w) const {
@@ -72,7 +101,7 @@ void GameWindow::open(const app::SessionFactory& makeSession) {
     signals_ = std::make_unique<SignalWatch>();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    sdl_ = std::make_unique<SdlLibrary>(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    sdl_ = openDisplay();
 
     int width = 0, height = 0;
     chooseSize(width, height);
