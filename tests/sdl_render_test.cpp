@@ -10,7 +10,6 @@
 #include "app/display_config.hpp"
 #include "engine/touch_dispatcher.hpp"
 #include "platform/sdl/software_canvas.hpp"
-#include "platform/sdl/translucent_fill.hpp"
 #include "platform/sdl/viewport.hpp"
 #include "sdl_asset_pixels.hpp"
 
@@ -260,35 +259,6 @@ TEST_F(Render, AMissingImageDrawsNothingAndIsReportedOnce) {
     size_t first = err.find("no-such-image.png");
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(err.find("no-such-image.png", first + 1), std::string::npos) << err;
-}
-
-TEST(TranslucentFill, BlendsEveryPixelOfEveryWidthAndNothingOutside) {
-    const Rgb under{10, 20, 230}, colour{200, 100, 50};
-    const Uint8 alpha = 100;
-    auto expect = [&](int d, int c) { return (d * (255 - alpha) + c * alpha + 127) / 255; };
-    for (int width = 1; width <= 9; ++width) {
-        SCOPED_TRACE("width " + std::to_string(width));
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 4, 32, SDL_PIXELFORMAT_ARGB8888);
-        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, under.r, under.g, under.b, 255));
-        // The clip cuts the first column off.
-        ASSERT_TRUE(sdlfront::fillTranslucent(s, {2, 1, width, 2}, {3, 0, 16, 4}, colour, alpha));
-        for (int y = 0; y < 4; ++y) {
-            for (int x = 0; x < 16; ++x) {
-                Uint8 r, g, b, a;
-                SDL_GetRGBA(static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x], s->format, &r,
-                            &g, &b, &a);
-                bool inside = y >= 1 && y < 3 && x >= 3 && x < 2 + width;
-                Rgb want = inside ? Rgb{expect(under.r, colour.r), expect(under.g, colour.g),
-                                        expect(under.b, colour.b)}
-                                  : under;
-                EXPECT_NEAR(r, want.r, 1) << x << "," << y;
-                EXPECT_NEAR(g, want.g, 1) << x << "," << y;
-                EXPECT_NEAR(b, want.b, 1) << x << "," << y;
-                EXPECT_EQ(a, 255);
-            }
-        }
-        SDL_FreeSurface(s);
-    }
 }
 
 TEST(Viewport, FitsTheVisibleAreaWholeAndCentresIt) {

@@ -1,10 +1,10 @@
 #include "platform/sdl/image_cache.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
 
+#include <cstring>
 #include <filesystem>
-#include <iostream>
 
 #include "app/display_config.hpp"
 #include "engine/log.hpp"
@@ -17,24 +17,44 @@ bool fileExists(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
+// Reads a PNG straight into 32-bit pixels laid out as SDL's ARGB8888 on this machine (bytes
+// B, G, R, A), the format every later step wants: no second copy for a conversion.
+SDL_Surface* readPng(const std::string& path, std::string& why) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        why = image.message;
+        return nullptr;
+    }
+    image.format = PNG_FORMAT_BGRA;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
+                                                    static_cast<int>(image.height), 32,
+                                                    SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        png_image_free(&image);
+        why = SDL_GetError();
+        return nullptr;
+    }
+    if (!png_image_finish_read(&image, nullptr, s->pixels, s->pitch, nullptr)) {
+        why = image.message;
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);  // copied as it is into each texture
+    return s;
+}
+
 // Images whose every pixel is opaque are drawn without blending: the full-screen backgrounds
 // then cost a copy instead of a blend per pixel on the software renderer.
-bool fullyOpaque(SDL_Surface* s) {
-    if (!s->format->Amask) return true;
-    if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return false;
-    bool opaque = true;
-    for (int y = 0; y < s->h && opaque; ++y) {
+bool fullyOpaque(const SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
         auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
         for (int x = 0; x < s->w; ++x) {
-            Uint32 px = *reinterpret_cast<const Uint32*>(row + x * 4);
-            if ((px & s->format->Amask) != s->format->Amask) {
-                opaque = false;
-                break;
-            }
+            if (row[4 * x + 3] != 255) return false;
         }
     }
-    SDL_UnlockSurface(s);
-    return opaque;
+    return true;
 }
 }  // namespace
 
@@ -46,9 +66,8 @@ ImageCache::ImageCache(SDL_Renderer* renderer, std::string assetDir)
 
 ImageCache::~ImageCache() {
     for (auto& [path, e] : byPath_) {
-        for (auto& [size, s] : e.sized) SDL_DestroyTexture(s.texture);
-        if (e.texture) SDL_DestroyTexture(e.texture);
-        if (e.source) SDL_FreeSurface(e.source);
+        for (auto& [size, s] : e.sizes) SDL_DestroyTexture(s.texture);
+        if (e.decoded) SDL_FreeSurface(e.decoded);
     }
 }
 
@@ -61,83 +80,145 @@ ImageCache::Picture ImageCache::get(const std::string& file, double pixelsPerUni
         c = chosen_.emplace(key, path).first;
     }
     auto [it, fresh] = byPath_.try_emplace(c->second);
-    if (fresh) load(c->second, file, it->second);
+    Entry& e = it->second;
+    if (fresh) {
+        e.path = c->second;
+        if (!fileExists(e.path)) {
+            engine::logLine(std::string("no image ") + file + " in " + dir_ + "; it is not drawn");
+            e.failed = true;
+        }
+    }
     Picture p;
-    if (it->second.texture) p.entry_ = &it->second;
+    if (!e.failed) p.entry_ = &e;
     return p;
-}
-
-SDL_Texture* ImageCache::texture(Picture p) const {
-    return p.entry_ ? p.entry_->texture : nullptr;
 }
 
 bool ImageCache::opaque(Picture p) const {
     return p.entry_ && p.entry_->opaque;
 }
 
+SDL_Texture* ImageCache::texture(Picture p) {
+    Entry* e = p.entry_;
+    if (!e || (!e->read && !decode(*e))) return nullptr;
+    return atSize(p, e->width, e->height);
+}
+
 SDL_Texture* ImageCache::atSize(Picture p, int width, int height) {
     Entry* e = p.entry_;
-    if (!e) return nullptr;
-    if (!e->source || (width == e->width && height == e->height) || width <= 0 || height <= 0) {
-        return e->texture;
+    if (!e || e->failed || width <= 0 || height <= 0) return nullptr;
+    // Other renderers scale as they draw: one texture at the file's size serves every size.
+    if (!software_) {
+        if (!e->read && !decode(*e)) return nullptr;
+        width = e->width;
+        height = e->height;
     }
-    auto [it, fresh] = e->sized.try_emplace({width, height});
-    it->second.used = true;
-    if (!fresh) return it->second.texture ? it->second.texture : e->texture;
-    SDL_Surface* copy =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, e->source->format->format);
-    if (copy && SDL_SoftStretchLinear(e->source, nullptr, copy, nullptr) == 0) {
-        it->second.texture = SDL_CreateTextureFromSurface(renderer_, copy);
+    auto found = e->sizes.find({width, height});
+    if (found != e->sizes.end()) {
+        found->second.used = true;
+        return found->second.texture;
     }
-    if (copy) SDL_FreeSurface(copy);
-    return it->second.texture ? it->second.texture : e->texture;
+    if (!e->decoded && !decode(*e)) return nullptr;
+    SDL_Texture* made = make(*e, width, height);
+    e->decodedUsed = true;
+    e->sizes[{width, height}] = {made, true};
+    return made;
+}
+
+SDL_Texture* ImageCache::make(Entry& e, int width, int height) {
+    SDL_Texture* t = nullptr;
+    if (!software_) {
+        t = SDL_CreateTextureFromSurface(renderer_, e.decoded);
+    } else {
+        // An opaque ARGB pixel is an XRGB one byte for byte: kept in the target's format, it is
+        // copied to a window's surface without a conversion.
+        const Uint32 format = e.opaque && targetFormat_ == SDL_PIXELFORMAT_RGB888
+                                  ? SDL_PIXELFORMAT_RGB888
+                                  : SDL_PIXELFORMAT_ARGB8888;
+        // The software renderer's texture is a surface of its own; the pixels are stretched (or
+        // copied) straight into it, with no third copy between.
+        t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+        void* pixels = nullptr;
+        int pitch = 0;
+        bool filled = false;
+        if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+            SDL_Surface* into = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch,
+                                                                   SDL_PIXELFORMAT_ARGB8888);
+            if (into && width == e.width && height == e.height) {
+                filled = SDL_BlitSurface(e.decoded, nullptr, into, nullptr) == 0;
+            } else if (into) {
+                filled = SDL_SoftStretchLinear(e.decoded, nullptr, into, nullptr) == 0;
+            }
+            if (into) SDL_FreeSurface(into);
+            SDL_UnlockTexture(t);
+        }
+        if (t && !filled) {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+    }
+    if (!t) {
+        engine::logLine("cannot make a texture of " + e.path + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(t, e.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+bool ImageCache::decode(Entry& e) {
+    if (e.failed) return false;
+    std::string why;
+    e.decoded = readPng(e.path, why);
+    if (!e.decoded) {
+        engine::logLine("cannot read the image " + e.path + ": " + why);
+        e.failed = true;
+        return false;
+    }
+    e.read = true;
+    e.width = e.decoded->w;
+    e.height = e.decoded->h;
+    e.opaque = fullyOpaque(e.decoded);
+    e.decodedUsed = true;
+    if (!software_) {
+        // The one texture is made now and the pixels go at once.
+        SDL_Texture* t = make(e, e.width, e.height);
+        e.sizes[{e.width, e.height}] = {t, true};
+        SDL_FreeSurface(e.decoded);
+        e.decoded = nullptr;
+    }
+    return true;
 }
 
 void ImageCache::endFrame() {
     for (auto& [path, e] : byPath_) {
-        for (auto it = e.sized.begin(); it != e.sized.end();) {
+        // Without a software renderer the one texture serves every size and stays.
+        for (auto it = e.sizes.begin(); software_ && it != e.sizes.end();) {
             if (it->second.used) {
                 it->second.used = false;
                 ++it;
             } else {
                 if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-                it = e.sized.erase(it);
+                it = e.sizes.erase(it);
             }
         }
+        if (e.decoded && !e.decodedUsed) {
+            SDL_FreeSurface(e.decoded);
+            e.decoded = nullptr;
+        }
+        e.decodedUsed = false;
     }
 }
 
-bool ImageCache::load(const std::string& path, const std::string& file, Entry& e) {
-    if (!fileExists(path)) {
-        engine::logLine(std::string("no image ") + file + " in " + dir_ + "; it is not drawn");
-        return false;
-    }
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) {
-        engine::logLine(std::string("cannot read the image ") + path + ": " + IMG_GetError());
-        return false;
-    }
-    if (software_) {
-        // Stretching works on 32-bit pixels only.
-        SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(loaded);
-        if (!argb) return false;
-        loaded = argb;
-    }
-    e.opaque = fullyOpaque(loaded);
-    e.width = loaded->w;
-    e.height = loaded->h;
-    e.texture = SDL_CreateTextureFromSurface(renderer_, loaded);
-    if (software_ && e.texture)
-        e.source = loaded;
-    else
-        SDL_FreeSurface(loaded);
-    if (!e.texture) {
-        engine::logLine(std::string("cannot make a texture of ") + path + ": " + SDL_GetError());
-        return false;
-    }
-    SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
-    return true;
+size_t ImageCache::textureCount() const {
+    size_t n = 0;
+    for (const auto& [path, e] : byPath_) n += e.sizes.size();
+    return n;
+}
+
+size_t ImageCache::decodedCount() const {
+    size_t n = 0;
+    for (const auto& [path, e] : byPath_) n += e.decoded ? 1 : 0;
+    return n;
 }
 
 }  // namespace sdlfront
