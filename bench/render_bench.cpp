@@ -9,6 +9,11 @@
 //    every frame (what a frame costs while something beneath the dimming moves). Both report
 //    frames per second, and x_reference: their median frame over the reference's median, the two
 //    timed in turns in the same run so that a busy machine slows both alike.
+//  - BM_WindowBusiestFrame: the same screen in the real window (only with a display: run it
+//    under xvfb-run), while a held finger slides on and off the store's close button so that
+//    every frame changes. Reports the CPU time of the window's whole turn (events, game, drawing,
+//    present) and x_offscreen: its median over the median of the same frame drawn offscreen,
+//    timed in turns.
 //  - BM_StartupToFirstFrame: what the program does from nothing to its first frame at the
 //    window's default 640 x 960: level records, fonts, saved state, the menu, then one frame
 //    drawn (the window adds its own display connection on top; --verbose reports that total).
@@ -21,14 +26,17 @@
 
 #ifdef GALDREN_HAVE_SDL  // the drawing code is the window build's
 #include <SDL.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -40,6 +48,7 @@
 #include "platform/headless/driver.hpp"
 #include "platform/headless/event_sink.hpp"
 #include "platform/headless/headless_services.hpp"
+#include "platform/sdl/game_window.hpp"
 #include "platform/sdl/sdl_library.hpp"
 #include "platform/sdl/software_canvas.hpp"
 
@@ -218,6 +227,113 @@ void BM_BusiestLevelFrameEveryLayer(benchmark::State& state) {
     busiestLevelFrame(state, false);
 }
 BENCHMARK(BM_BusiestLevelFrameEveryLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+void BM_WindowBusiestFrame(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        state.SkipWithError("no display: run it under xvfb-run -a -s \"-screen 0 1280x1920x24\"");
+        return;
+    }
+    const std::string docs = tempDir("window");
+    std::ofstream(docs + "/Vad.txt") << R"({"money":113})";
+    app::LaunchOptions options;
+    options.pixelWidth = kWidth;
+    options.pixelHeight = kHeight;
+    options.pixelsGiven = true;
+    options.documentsDir = docs;
+    options.assetDir = GALDREN_ASSET_DIR;
+    options.levelsDir = std::string(GALDREN_SOURCE_DIR) + "/levels";
+    options.seedGiven = true;
+    std::vector<level::RecordError> errors;
+    level::Catalog catalog = level::Catalog::load(options.levelsDir, errors);
+    app::Settings settings;
+    auto window = std::make_unique<sdlfront::GameWindow>(options, settings);
+    window->open([&](engine::Services services) {
+        app::StartupSettings s;
+        s.documentsDir = docs;
+        return std::make_unique<app::Session>(std::move(services), options, s,
+                                              [&](engine::Runtime& rt, app::AppGlobals& g) {
+                                                  level::registerLevelScenes(rt, g, catalog);
+                                              });
+    });
+    engine::Runtime& rt = window->session().runtime();
+    const engine::Screen& sc = rt.screen();
+    const sdlfront::Viewport view = sdlfront::Viewport::fit(sc, kWidth, kHeight);
+    auto mouse = [&](Uint32 type, double x, double y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = static_cast<int>(view.toPixelX(x));
+            e.motion.y = static_cast<int>(view.toPixelY(y));
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = static_cast<int>(view.toPixelX(x));
+            e.button.y = static_cast<int>(view.toPixelY(y));
+        }
+        SDL_PushEvent(&e);
+    };
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) window->frame(engine::Runtime::kFrameMs);
+    };
+    auto click = [&](double x, double y) {
+        mouse(SDL_MOUSEBUTTONDOWN, x, y);
+        frames(1);
+        mouse(SDL_MOUSEBUTTONUP, x, y);
+        frames(1);
+    };
+    frames(2);
+    click(160, 332.8);  // Play
+    frames(40);
+    for (int t = 0; t < 12; ++t) {
+        click(25.6 + 38.4 * (t % 7), t < 7 ? 389.12 : 430.08);
+        frames(10);
+    }
+    click(289.33, 150);  // the coin store
+    frames(40);
+    if (rt.scenes().current() != "game113") {
+        state.SkipWithError("the window did not reach level 113");
+        return;
+    }
+    // A finger held on the close button, sliding on and off it.
+    mouse(SDL_MOUSEBUTTONDOWN, 40, 206);
+    frames(1);
+    bool on = true;
+    auto turn = [&] {
+        on = !on;
+        mouse(SDL_MOUSEMOTION, on ? 40 : 100, 206);
+        const double start = threadCpuMs();
+        window->frame(engine::Runtime::kFrameMs);
+        return threadCpuMs() - start;
+    };
+    for (auto _ : state) state.SetIterationTime(turn() / 1e3);
+    sdlfront::SoftwareCanvas canvas(kWidth, kHeight, GALDREN_ASSET_DIR, rt.metrics());
+    canvas.render(rt.stage(), rt.screen());
+    canvas.render(rt.stage(), rt.screen());
+    std::vector<double> windowMs, offscreenMs;
+    for (int i = 0; i < 101; ++i) {
+        windowMs.push_back(turn());
+        const double start = threadCpuMs();
+        canvas.render(rt.stage(), rt.screen());
+        offscreenMs.push_back(threadCpuMs() - start);
+    }
+    state.counters["window_cpu_ms"] = median(windowMs);
+    state.counters["offscreen_cpu_ms"] = median(offscreenMs);
+    state.counters["x_offscreen"] = median(windowMs) / median(offscreenMs);
+    mouse(SDL_MOUSEBUTTONUP, 100, 206);
+    frames(1);
+    window->close();
+    window.reset();
+    std::error_code ec;
+    fs::remove_all(docs, ec);
+}
+BENCHMARK(BM_WindowBusiestFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
     const std::string levelsDir = std::string(GALDREN_SOURCE_DIR) + "/levels";

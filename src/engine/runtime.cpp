@@ -1,5 +1,6 @@
 #include "engine/runtime.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -172,6 +173,14 @@ void Runtime::advance(double ms) {
         step(std::abs(now_ - nextFrame) < 1e-9 || now_ > nextFrame);
     }
     now_ = target;
+}
+
+double Runtime::msUntilNextEvent() const {
+    double next = -1;
+    for (double t : {scheduler_.nextDue(), animator_.nextEnd()}) {
+        if (t >= 0 && (next < 0 || t < next)) next = t;
+    }
+    return next < 0 ? -1 : std::max(0.0, next - now_);
 }
 
 }  // namespace engine

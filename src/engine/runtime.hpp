@@ -89,6 +89,9 @@ class Runtime {
 
     // Runs every step up to now + ms. With ms 0 it runs one step at the current time.
     void advance(double ms);
+    // Milliseconds from now until the earliest pending timer or transition end; negative when
+    // none is pending. A backend with nothing to draw may sleep that long.
+    double msUntilNextEvent() const;
     static constexpr double kFrameMs = 1000.0 / 60.0;
 
     // Where problems that stop nothing are told (a switch to a scene that does not exist); with

@@ -331,6 +331,7 @@ bool FrameRenderer::useLayer(size_t from, size_t to) {
         const SDL_Rect clip{v.x, v.y, v.w, v.h};
         SDL_RenderSetClipRect(renderer_, &clip);
         layer_.valid = true;
+        ++layerDraws_;
         layer_.view = view_;
         layer_.keys = candidate_;
     }
@@ -338,6 +339,7 @@ bool FrameRenderer::useLayer(size_t from, size_t to) {
     const SDL_Rect at{v.x, v.y, v.w, v.h};
     SDL_SetTextureBlendMode(layer_.texture, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(renderer_, layer_.texture, nullptr, &at);
+    ++layerCopies_;
     return true;
 }
 

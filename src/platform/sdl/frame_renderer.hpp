@@ -65,6 +65,9 @@ class FrameRenderer {
 
     const TextCache& texts() const { return texts_; }
     const ImageCache& images() const { return images_; }
+    // How many times the kept layer was drawn anew, and how many frames started from it.
+    long layerDraws() const { return layerDraws_; }
+    long layerCopies() const { return layerCopies_; }
 
   private:
     struct Affine {
@@ -164,6 +167,7 @@ class FrameRenderer {
     Layer layer_;
     std::vector<Key> candidate_;  // the layer as the frame before had it
     View candidateView_;
+    long layerDraws_ = 0, layerCopies_ = 0;
 };
 
 }  // namespace sdlfront

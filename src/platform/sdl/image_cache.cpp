@@ -12,6 +12,15 @@
 namespace sdlfront {
 
 namespace {
+// Pictures of at least this many bytes are kept no longer than they are drawn.
+constexpr size_t kLargeBytes = 1 << 20;
+// Smaller ones stay for this many frames without being drawn.
+constexpr int kSmallKeptFrames = 60;
+
+size_t bytesOf(int width, int height) {
+    return static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+}
+
 bool fileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
@@ -19,7 +28,7 @@ bool fileExists(const std::string& path) {
 
 // Reads a PNG straight into 32-bit pixels laid out as SDL's ARGB8888 on this machine (bytes
 // B, G, R, A), the format every later step wants: no second copy for a conversion.
-SDL_Surface* readPng(const std::string& path, std::string& why) {
+SDL_Surface* readPng(const std::string& path, std::string& why, bool& hasAlpha) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -27,6 +36,8 @@ SDL_Surface* readPng(const std::string& path, std::string& why) {
         why = image.message;
         return nullptr;
     }
+    hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     image.format = PNG_FORMAT_BGRA;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
                                                     static_cast<int>(image.height), 32,
@@ -120,7 +131,11 @@ SDL_Texture* ImageCache::atSize(Picture p, int width, int height) {
     if (!e->decoded && !decode(*e)) return nullptr;
     SDL_Texture* made = make(*e, width, height);
     e->decodedUsed = true;
-    e->sizes[{width, height}] = {made, true};
+    e->sizes[{width, height}] = {made, true, 0};
+    if (bytesOf(e->width, e->height) >= kLargeBytes) {
+        SDL_FreeSurface(e->decoded);  // read again only if another size is ever wanted
+        e->decoded = nullptr;
+    }
     return made;
 }
 
@@ -168,7 +183,8 @@ SDL_Texture* ImageCache::make(Entry& e, int width, int height) {
 bool ImageCache::decode(Entry& e) {
     if (e.failed) return false;
     std::string why;
-    e.decoded = readPng(e.path, why);
+    bool hasAlpha = true;
+    e.decoded = readPng(e.path, why, hasAlpha);
     if (!e.decoded) {
         engine::logLine("cannot read the image " + e.path + ": " + why);
         e.failed = true;
@@ -177,12 +193,12 @@ bool ImageCache::decode(Entry& e) {
     e.read = true;
     e.width = e.decoded->w;
     e.height = e.decoded->h;
-    e.opaque = fullyOpaque(e.decoded);
+    e.opaque = !hasAlpha || fullyOpaque(e.decoded);
     e.decodedUsed = true;
     if (!software_) {
         // The one texture is made now and the pixels go at once.
         SDL_Texture* t = make(e, e.width, e.height);
-        e.sizes[{e.width, e.height}] = {t, true};
+        e.sizes[{e.width, e.height}] = {t, true, 0};
         SDL_FreeSurface(e.decoded);
         e.decoded = nullptr;
     }
@@ -193,8 +209,12 @@ void ImageCache::endFrame() {
     for (auto& [path, e] : byPath_) {
         // Without a software renderer the one texture serves every size and stays.
         for (auto it = e.sizes.begin(); software_ && it != e.sizes.end();) {
-            if (it->second.used) {
-                it->second.used = false;
+            Sized& sized = it->second;
+            const int keep =
+                bytesOf(it->first.first, it->first.second) >= kLargeBytes ? 0 : kSmallKeptFrames;
+            sized.unusedFrames = sized.used ? 0 : sized.unusedFrames + 1;
+            sized.used = false;
+            if (sized.unusedFrames <= keep) {
                 ++it;
             } else {
                 if (it->second.texture) SDL_DestroyTexture(it->second.texture);

@@ -7,9 +7,12 @@
 // Memory holds one texture per image and pixel size drawn, nothing more. The software renderer
 // would stretch an image on every draw, which costs more than the rest of a frame together, so
 // there an image drawn upright at another size than its file's gets a texture of exactly that
-// size, and the file's own size is kept only if something draws it so (turned, for one). The
-// decoded file is kept only while new sizes are being made from it: it is freed at the end of the
-// first frame that needs nothing from it. A size not drawn in a frame is dropped at its end.
+// size, and the file's own size is kept only if something draws it so (turned, for one). A large
+// decoded file (a background) is freed as soon as its texture is made; a small one is kept while
+// new sizes are being made from it (a letter growing) and freed at the end of the first frame
+// that needs nothing from it. A large size not drawn in a frame is dropped at its end; a small
+// one after some frames without it, so that a button's two faces are not made again at every
+// press.
 
 #include <SDL_stdinc.h>
 
@@ -70,6 +73,7 @@ class ImageCache {
     struct Sized {
         SDL_Texture* texture = nullptr;
         bool used = true;
+        int unusedFrames = 0;
     };
     struct Entry {
         std::string path;
