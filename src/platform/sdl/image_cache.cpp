@@ -1,13 +1,13 @@
 #include "platform/sdl/image_cache.hpp"
 
 #include <SDL.h>
-#include <png.h>
 
-#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "app/display_config.hpp"
 #include "engine/log.hpp"
+#include "platform/sdl/png_source.hpp"
 
 namespace sdlfront {
 
@@ -25,48 +25,6 @@ bool fileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
 }
-
-// Reads a PNG straight into 32-bit pixels laid out as SDL's ARGB8888 on this machine (bytes
-// B, G, R, A), the format every later step wants: no second copy for a conversion.
-SDL_Surface* readPng(const std::string& path, std::string& why, bool& hasAlpha) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        why = image.message;
-        return nullptr;
-    }
-    hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    image.format = PNG_FORMAT_BGRA;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
-                                                    static_cast<int>(image.height), 32,
-                                                    SDL_PIXELFORMAT_ARGB8888);
-    if (!s) {
-        png_image_free(&image);
-        why = SDL_GetError();
-        return nullptr;
-    }
-    if (!png_image_finish_read(&image, nullptr, s->pixels, s->pitch, nullptr)) {
-        why = image.message;
-        SDL_FreeSurface(s);
-        return nullptr;
-    }
-    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);  // copied as it is into each texture
-    return s;
-}
-
-// Images whose every pixel is opaque are drawn without blending: the full-screen backgrounds
-// then cost a copy instead of a blend per pixel on the software renderer.
-bool fullyOpaque(const SDL_Surface* s) {
-    for (int y = 0; y < s->h; ++y) {
-        auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
-        for (int x = 0; x < s->w; ++x) {
-            if (row[4 * x + 3] != 255) return false;
-        }
-    }
-    return true;
-}
 }  // namespace
 
 ImageCache::ImageCache(SDL_Renderer* renderer, std::string assetDir)
@@ -78,7 +36,6 @@ ImageCache::ImageCache(SDL_Renderer* renderer, std::string assetDir)
 ImageCache::~ImageCache() {
     for (auto& [path, e] : byPath_) {
         for (auto& [size, s] : e.sizes) SDL_DestroyTexture(s.texture);
-        if (e.decoded) SDL_FreeSurface(e.decoded);
     }
 }
 
@@ -108,18 +65,33 @@ bool ImageCache::opaque(Picture p) const {
     return p.entry_ && p.entry_->opaque;
 }
 
+bool ImageCache::readHeader(Entry& e) {
+    if (e.known || e.failed) return e.known;
+    PngInfo info;
+    std::string why;
+    if (!readPngInfo(e.path, info, why)) {
+        engine::logLine("cannot read the image " + e.path + ": " + why);
+        e.failed = true;
+        return false;
+    }
+    e.known = true;
+    e.width = info.width;
+    e.height = info.height;
+    e.opaque = !info.alpha;
+    return true;
+}
+
 SDL_Texture* ImageCache::texture(Picture p) {
     Entry* e = p.entry_;
-    if (!e || (!e->read && !decode(*e))) return nullptr;
+    if (!e || !readHeader(*e)) return nullptr;
     return atSize(p, e->width, e->height);
 }
 
 SDL_Texture* ImageCache::atSize(Picture p, int width, int height) {
     Entry* e = p.entry_;
-    if (!e || e->failed || width <= 0 || height <= 0) return nullptr;
+    if (!e || width <= 0 || height <= 0 || !readHeader(*e)) return nullptr;
     // Other renderers scale as they draw: one texture at the file's size serves every size.
     if (!software_) {
-        if (!e->read && !decode(*e)) return nullptr;
         width = e->width;
         height = e->height;
     }
@@ -128,81 +100,47 @@ SDL_Texture* ImageCache::atSize(Picture p, int width, int height) {
         found->second.used = true;
         return found->second.texture;
     }
-    if (!e->decoded && !decode(*e)) return nullptr;
     SDL_Texture* made = make(*e, width, height);
-    e->decodedUsed = true;
     e->sizes[{width, height}] = {made, true, 0};
-    if (bytesOf(e->width, e->height) >= kLargeBytes) {
-        SDL_FreeSurface(e->decoded);  // read again only if another size is ever wanted
-        e->decoded = nullptr;
-    }
     return made;
 }
 
 SDL_Texture* ImageCache::make(Entry& e, int width, int height) {
+    // An opaque ARGB pixel is an XRGB one byte for byte: kept in the window's format, it is
+    // copied to the window's surface without a conversion.
+    const Uint32 format = software_ && e.opaque && targetFormat_ == SDL_PIXELFORMAT_RGB888
+                              ? SDL_PIXELFORMAT_RGB888
+                              : SDL_PIXELFORMAT_ARGB8888;
+    std::string why;
+    bool opaque = false, read = false;
     SDL_Texture* t = nullptr;
-    if (!software_) {
-        t = SDL_CreateTextureFromSurface(renderer_, e.decoded);
-    } else {
-        // An opaque ARGB pixel is an XRGB one byte for byte: kept in the target's format, it is
-        // copied to a window's surface without a conversion.
-        const Uint32 format = e.opaque && targetFormat_ == SDL_PIXELFORMAT_RGB888
-                                  ? SDL_PIXELFORMAT_RGB888
-                                  : SDL_PIXELFORMAT_ARGB8888;
-        // The software renderer's texture is a surface of its own; the pixels are stretched (or
-        // copied) straight into it, with no third copy between.
+    if (software_) {
+        // The software renderer's texture is a surface of its own: the file is read into it.
         t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
         void* pixels = nullptr;
         int pitch = 0;
-        bool filled = false;
         if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
-            SDL_Surface* into = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch,
-                                                                   SDL_PIXELFORMAT_ARGB8888);
-            if (into && width == e.width && height == e.height) {
-                filled = SDL_BlitSurface(e.decoded, nullptr, into, nullptr) == 0;
-            } else if (into) {
-                filled = SDL_SoftStretchLinear(e.decoded, nullptr, into, nullptr) == 0;
-            }
-            if (into) SDL_FreeSurface(into);
+            read = readPngScaled(e.path, width, height, pixels, pitch, opaque, why);
             SDL_UnlockTexture(t);
         }
-        if (t && !filled) {
-            SDL_DestroyTexture(t);
-            t = nullptr;
-        }
+    } else {
+        std::vector<Uint32> pixels(static_cast<size_t>(width) * height);
+        read = readPngScaled(e.path, width, height, pixels.data(), width * 4, opaque, why);
+        t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, width, height);
+        if (t && read) SDL_UpdateTexture(t, nullptr, pixels.data(), width * 4);
     }
-    if (!t) {
-        engine::logLine("cannot make a texture of " + e.path + ": " + SDL_GetError());
+    if (!t || !read) {
+        if (t) SDL_DestroyTexture(t);
+        if (why.empty()) why = SDL_GetError();
+        engine::logLine("cannot read the image " + e.path + ": " + why);
+        e.failed = true;  // logged once: it is not drawn from now on
         return nullptr;
     }
+    // A file with an alpha channel may still be opaque all over.
+    e.opaque = e.opaque || opaque;
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(t, e.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     return t;
-}
-
-bool ImageCache::decode(Entry& e) {
-    if (e.failed) return false;
-    std::string why;
-    bool hasAlpha = true;
-    e.decoded = readPng(e.path, why, hasAlpha);
-    if (!e.decoded) {
-        engine::logLine("cannot read the image " + e.path + ": " + why);
-        e.failed = true;
-        return false;
-    }
-    e.read = true;
-    e.width = e.decoded->w;
-    e.height = e.decoded->h;
-    e.opaque = !hasAlpha || fullyOpaque(e.decoded);
-    e.decodedUsed = true;
-    if (!software_) {
-        // The one texture is made now and the pixels go at once.
-        SDL_Texture* t = make(e, e.width, e.height);
-        e.sizes[{e.width, e.height}] = {t, true, 0};
-        SDL_FreeSurface(e.decoded);
-        e.decoded = nullptr;
-    }
-    return true;
 }
 
 void ImageCache::endFrame() {
@@ -217,27 +155,16 @@ void ImageCache::endFrame() {
             if (sized.unusedFrames <= keep) {
                 ++it;
             } else {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                if (sized.texture) SDL_DestroyTexture(sized.texture);
                 it = e.sizes.erase(it);
             }
         }
-        if (e.decoded && !e.decodedUsed) {
-            SDL_FreeSurface(e.decoded);
-            e.decoded = nullptr;
-        }
-        e.decodedUsed = false;
     }
 }
 
 size_t ImageCache::textureCount() const {
     size_t n = 0;
     for (const auto& [path, e] : byPath_) n += e.sizes.size();
-    return n;
-}
-
-size_t ImageCache::decodedCount() const {
-    size_t n = 0;
-    for (const auto& [path, e] : byPath_) n += e.decoded ? 1 : 0;
     return n;
 }
 

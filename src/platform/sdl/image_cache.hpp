@@ -1,18 +1,16 @@
 #pragma once
 // The textures of the asset images for one renderer. An image is asked for by its file name and
 // a density; the variant ("@2x", "@4x") is chosen as the display configuration says, falling back
-// to a smaller one that exists, and only that variant is ever read. A file that is not there
-// draws as nothing and is logged once.
+// to a smaller one that exists, and only that variant is ever read. A file that is not there or
+// cannot be read draws as nothing and is logged once.
 //
-// Memory holds one texture per image and pixel size drawn, nothing more. The software renderer
-// would stretch an image on every draw, which costs more than the rest of a frame together, so
-// there an image drawn upright at another size than its file's gets a texture of exactly that
-// size, and the file's own size is kept only if something draws it so (turned, for one). A large
-// decoded file (a background) is freed as soon as its texture is made; a small one is kept while
-// new sizes are being made from it (a letter growing) and freed at the end of the first frame
-// that needs nothing from it. A large size not drawn in a frame is dropped at its end; a small
-// one after some frames without it, so that a button's two faces are not made again at every
-// press.
+// Memory holds one texture per image and pixel size drawn, nothing more: a texture is read from
+// its file straight at its size, two source rows at a time, so no decoded copy of the file is
+// ever kept. The software renderer would stretch an image on every draw, which costs more than
+// the rest of a frame together, so there an image drawn upright at another size than its file's
+// gets a texture of exactly that size, and the file's own size is made only if something draws
+// it so (turned, for one). A large size not drawn in a frame is dropped at its end; a small one
+// after some frames without it, so that a button's two faces are not made again at every press.
 
 #include <SDL_stdinc.h>
 
@@ -22,7 +20,6 @@
 #include <utility>
 
 struct SDL_Renderer;
-struct SDL_Surface;
 struct SDL_Texture;
 
 namespace sdlfront {
@@ -61,13 +58,11 @@ class ImageCache {
     // Whether every pixel is opaque (then it may be drawn without blending). Known once a texture
     // of the picture has been asked for; false before.
     bool opaque(Picture p) const;
-    // Drops the sizes not drawn and the decoded files not used since the last call: call once at
-    // the end of every frame drawn.
+    // Drops the sizes not drawn lately: call once at the end of every frame drawn.
     void endFrame();
 
-    // Textures held, and decoded files held: for tests.
+    // Textures held, for tests.
     size_t textureCount() const;
-    size_t decodedCount() const;
 
   private:
     struct Sized {
@@ -77,14 +72,12 @@ class ImageCache {
     };
     struct Entry {
         std::string path;
-        bool read = false, failed = false;  // read: the size and opacity below are known
+        bool known = false, failed = false;  // known: the size below has been read
         int width = 0, height = 0;
         bool opaque = false;
-        SDL_Surface* decoded = nullptr;  // only while sizes are being made from it
-        bool decodedUsed = false;
         std::map<std::pair<int, int>, Sized> sizes;
     };
-    bool decode(Entry& e);
+    bool readHeader(Entry& e);
     SDL_Texture* make(Entry& e, int width, int height);
 
     SDL_Renderer* renderer_;
