@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sdlfront {
 
 namespace {
@@ -24,16 +28,47 @@ std::int64_t sourcePosition(int d, int source, int dest) {
     return std::clamp<std::int64_t>(p, 0, (static_cast<std::int64_t>(source) - 1) * 256);
 }
 
-std::uint32_t blend(std::uint32_t p00, std::uint32_t p10, std::uint32_t p01, std::uint32_t p11,
-                    std::uint32_t wx, std::uint32_t wy) {
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const std::uint32_t a = (p00 >> shift) & 255, b = (p10 >> shift) & 255,
-                            c = (p01 >> shift) & 255, d = (p11 >> shift) & 255;
-        const std::uint32_t top = a * (256 - wx) + b * wx, bottom = c * (256 - wx) + d * wx;
-        out |= ((top * (256 - wy) + bottom * wy + 32768) >> 16) << shift;
+// (p * (256 - w) + q * w) / 256 for all four bytes, two at a time in 16-bit lanes: each lane's
+// sum stays below 65536, so the lanes never spill into each other.
+inline std::uint32_t mix(std::uint32_t p, std::uint32_t q, std::uint32_t w) {
+    constexpr std::uint32_t kLanes = 0x00ff00ffu, kHalf = 0x00800080u;
+    const std::uint32_t keep = 256 - w;
+    const std::uint32_t low = (((p & kLanes) * keep + (q & kLanes) * w + kHalf) >> 8) & kLanes;
+    const std::uint32_t high =
+        ((((p >> 8) & kLanes) * keep + ((q >> 8) & kLanes) * w + kHalf) >> 8) & kLanes;
+    return low | (high << 8);
+}
+
+// mix() over a row: out[i] = mix(p[i], q[i], w[i]), or with one weight for all when w is null.
+void mixRow(const std::uint32_t* p, const std::uint32_t* q, const std::uint32_t* w,
+            std::uint32_t one, std::uint32_t* out, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, each byte widened to 16 bits: the same sums, the same rounding.
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128),
+                  full = _mm_set1_epi16(256);
+    auto weightsOf = [&](int at, bool high) {
+        if (!w) return _mm_set1_epi16(static_cast<short>(one));
+        const short a = static_cast<short>(w[at + (high ? 2 : 0)]),
+                    b = static_cast<short>(w[at + (high ? 3 : 1)]);
+        return _mm_set_epi16(b, b, b, b, a, a, a, a);
+    };
+    auto half4 = [&](__m128i pp, __m128i qq, __m128i ww) {
+        __m128i sum =
+            _mm_add_epi16(_mm_mullo_epi16(pp, _mm_sub_epi16(full, ww)), _mm_mullo_epi16(qq, ww));
+        return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i pv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i qv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
+        const __m128i lo =
+            half4(_mm_unpacklo_epi8(pv, zero), _mm_unpacklo_epi8(qv, zero), weightsOf(i, false));
+        const __m128i hi =
+            half4(_mm_unpackhi_epi8(pv, zero), _mm_unpackhi_epi8(qv, zero), weightsOf(i, true));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
     }
-    return out;
+#endif
+    for (; i < n; ++i) out[i] = mix(p[i], q[i], w ? w[i] : one);
 }
 
 // libpng reports errors by longjmp: everything with a destructor is made before setjmp.
@@ -82,14 +117,23 @@ bool readPngScaled(const std::string& path, int width, int height, void* pixels,
                    bool& opaque, std::string& why) {
     Reader r{&why};
     if (!open(r, path)) return false;
-    std::vector<std::uint32_t> rows[2], whole;
+    std::vector<std::uint32_t> rows[2], whole, across[2];
     std::vector<png_bytep> pointers;
-    std::vector<std::int64_t> xs;
+    std::vector<int> xs;
+    std::vector<std::uint32_t> weights, left, right;
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_init_io(r.png, r.file);
     png_read_info(r.png, r.info);
     const int sw = static_cast<int>(png_get_image_width(r.png, r.info));
     const int sh = static_cast<int>(png_get_image_height(r.png, r.info));
+    const int type = png_get_color_type(r.png, r.info);
+    const bool hasAlpha =
+        (type & PNG_COLOR_MASK_ALPHA) || png_get_valid(r.png, r.info, PNG_INFO_tRNS);
+#ifdef PNG_IGNORE_ADLER32
+    // The chunks' own checksums still guard the data; zlib's second one over the whole inflated
+    // image costs a sixth of the read.
+    png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     // Every kind of PNG comes out as 8-bit B, G, R, A.
     png_set_expand(r.png);
     png_set_strip_16(r.png);
@@ -122,26 +166,50 @@ bool readPngScaled(const std::string& path, int width, int height, void* pixels,
         }
         return rows[y & 1].data();
     };
+    // Separable: each source row is stretched across once, then two such rows are mixed down.
     xs.resize(width);
-    for (int x = 0; x < width; ++x) xs[x] = sourcePosition(x, sw, width);
+    weights.resize(width);
+    for (int x = 0; x < width; ++x) {
+        const std::int64_t p = sourcePosition(x, sw, width);
+        xs[x] = static_cast<int>(p >> 8);
+        weights[x] = static_cast<std::uint32_t>(p & 255);
+    }
+    const bool sameWidth = width == sw;
+    left.resize(width);
+    right.resize(width);
+    across[0].resize(width);
+    across[1].resize(width);
+    int acrossRow[2] = {-1, -1};
+    auto stretched = [&](int y) -> const std::uint32_t* {
+        const std::uint32_t* in = row(y);
+        if (sameWidth) return in;
+        std::uint32_t* out = across[y & 1].data();
+        if (acrossRow[y & 1] == y) return out;
+        for (int x = 0; x < width; ++x) {
+            left[x] = in[xs[x]];
+            right[x] = in[xs[x] + 1 < sw ? xs[x] + 1 : xs[x]];
+        }
+        mixRow(left.data(), right.data(), weights.data(), 0, out, width);
+        acrossRow[y & 1] = y;
+        return out;
+    };
     std::uint32_t alphaAll = 0xff000000u;
     for (int y = 0; y < height; ++y) {
         const std::int64_t py = sourcePosition(y, sh, height);
         const int y0 = static_cast<int>(py >> 8), y1 = std::min(y0 + 1, sh - 1);
         const std::uint32_t wy = static_cast<std::uint32_t>(py & 255);
         // Rows are read forward only; the two needed are always the last two read.
-        const std::uint32_t* below = row(y1);
-        const std::uint32_t* above = row(y0);
+        const std::uint32_t* above = stretched(y0);
+        const std::uint32_t* below = wy == 0 ? above : stretched(y1);
         auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
                                                      static_cast<size_t>(y) * pitch);
-        for (int x = 0; x < width; ++x) {
-            const int x0 = static_cast<int>(xs[x] >> 8), x1 = std::min(x0 + 1, sw - 1);
-            const std::uint32_t wx = static_cast<std::uint32_t>(xs[x] & 255);
-            const std::uint32_t p = wx == 0 && wy == 0
-                                        ? above[x0]
-                                        : blend(above[x0], above[x1], below[x0], below[x1], wx, wy);
-            out[x] = p;
-            alphaAll &= p;
+        if (wy == 0) {
+            std::copy(above, above + width, out);
+        } else {
+            mixRow(above, below, nullptr, wy, out, width);
+        }
+        if (hasAlpha) {
+            for (int x = 0; x < width; ++x) alphaAll &= out[x];
         }
     }
     opaque = (alphaAll & 0xff000000u) == 0xff000000u;
