@@ -25,6 +25,7 @@
 #include "make_assets/sounds.hpp"
 #include "make_assets/synth.hpp"
 #include "make_assets/wav_writer.hpp"
+#include "sdl_process.hpp"
 
 namespace fs = std::filesystem;
 using assets::Canvas;
@@ -130,6 +131,30 @@ TEST_F(GeneratedAssets, EverySoundIsShortAudiblePcm) {
         EXPECT_LT(std::abs(last), 32767 / 100) << "ends abruptly, which clicks";
     }
 }
+
+#ifdef MAKE_ASSETS_OTHER_FLAGS_BINARY
+// The build regenerates the assets with whatever flags it was given; the files in the game's
+// tree must not change with them. The tool built with other optimisation flags writes its set,
+// which must equal this build's byte for byte.
+TEST_F(GeneratedAssets, TheSameBytesWhateverTheCompilerFlags) {
+    const fs::path other = scratchFolder("other_flags");
+    fs::remove_all(other);
+    sdl_test::Child run({MAKE_ASSETS_OTHER_FLAGS_BINARY, other.string()});
+    ASSERT_GT(run.pid(), 0);
+    ASSERT_EQ(run.wait(std::chrono::seconds(60)), 0);
+    std::vector<std::string> mine, theirs;
+    for (const auto& e : fs::directory_iterator(folder_)) mine.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(other)) theirs.push_back(e.path().filename());
+    std::sort(mine.begin(), mine.end());
+    std::sort(theirs.begin(), theirs.end());
+    EXPECT_EQ(mine, theirs);
+    for (const std::string& name : mine) {
+        EXPECT_TRUE(readBytes(folder_ / name) == readBytes(other / name))
+            << name << " differs when built with " << MAKE_ASSETS_OTHER_FLAGS;
+    }
+    fs::remove_all(other);
+}
+#endif
 
 Canvas renderNamed(const char* name, int scale) {
     return assets::render(assets::findImage(name), scale);

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/log.hpp"
 #include "platform/sdl/local_leaderboard.hpp"
 #include "platform/sdl/mixer_audio.hpp"
 #include "platform/sdl/seeded_random.hpp"
@@ -112,6 +113,38 @@ TEST_F(Opener, IsNotStartedForAnythingButAWebAddress) {
     EXPECT_FALSE(fs::exists(log));
     browser.open("HTTP://example.org/");
     EXPECT_EQ(waitForLog(), "1\nHTTP://example.org/\n");
+}
+
+TEST_F(Opener, ItsOwnOutputGoesNowhereAndAFailureIsOneLoggedLine) {
+    const std::string noisy = dir.path + "/noisy";
+    // A run that fails and one that succeeds: only the failure is told, once.
+    for (const std::string address : {"https://example.org/fails", "https://example.org/ok"}) {
+        SCOPED_TRACE(address);
+        std::ofstream(noisy) << "#!/bin/sh\necho opener-noise-out\necho opener-noise-err >&2\n"
+                             << (address.ends_with("fails") ? "exit 3\n" : "exit 0\n");
+        chmod(noisy.c_str(), 0755);
+        sdlfront::SystemBrowser browser(noisy);
+        engine::LogCapture log;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        browser.open(address);
+        // reap() never waits: poll it the way the window's loop does.
+        for (int i = 0; i < 250 && browser.running() > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            browser.reap();
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out.find("opener-noise"), std::string::npos) << out;
+        EXPECT_EQ(err.find("opener-noise"), std::string::npos) << err;
+        if (address.ends_with("fails")) {
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_NE(log.lines()[0].find(address), std::string::npos) << log.lines()[0];
+            EXPECT_NE(log.lines()[0].find("exit status 3"), std::string::npos) << log.lines()[0];
+        } else {
+            EXPECT_TRUE(log.lines().empty());
+        }
+    }
 }
 
 TEST_F(Opener, AMissingOpenerIsReportedAndStopsNothing) {

@@ -18,8 +18,9 @@ namespace sdl_test {
 
 class Child {
   public:
-    // env entries ("NAME=value") replace or add to this process's environment; with an output
-    // file, the child's standard output and error go there. pid() is -1 on failure.
+    // env entries ("NAME=value") replace or add to this process's environment, and a bare
+    // "NAME" leaves that variable out; with an output file, the child's standard output and error
+    // go there. pid() is -1 on failure.
     explicit Child(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
                    const std::string& output = "") {
         std::vector<std::string> envText;
@@ -27,12 +28,14 @@ class Child {
             std::string entry(*e);
             bool replaced = false;
             for (const auto& mine : env) {
-                replaced = replaced ||
-                           entry.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
+                const std::string name = mine.substr(0, mine.find('=')) + "=";
+                replaced = replaced || entry.compare(0, name.size(), name) == 0;
             }
             if (!replaced) envText.push_back(entry);
         }
-        envText.insert(envText.end(), env.begin(), env.end());
+        for (const auto& mine : env) {
+            if (mine.find('=') != std::string::npos) envText.push_back(mine);
+        }
         std::vector<char*> args, envp;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);

@@ -6,11 +6,13 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "app/display_config.hpp"
 #include "engine/touch_dispatcher.hpp"
 #include "platform/sdl/software_canvas.hpp"
-#include "platform/sdl/translucent_fill.hpp"
 #include "platform/sdl/viewport.hpp"
 #include "sdl_asset_pixels.hpp"
 
@@ -41,6 +43,18 @@ class Render : public ::testing::Test {
         r->setPosition(x, y);
         (into ? *into : *root).insert(r);
         return r;
+    }
+    std::shared_ptr<engine::Image> image(const char* file, double w, double h, double x, double y) {
+        auto i = engine::Image::make(file, w, h);
+        i->setPosition(x, y);
+        root->insert(i);
+        return i;
+    }
+    std::shared_ptr<engine::Text> text(const char* content, double size, double x, double y) {
+        auto t = engine::Text::make(metrics, content, {"KeepCalm-Medium", size, 0});
+        t->setPosition(x, y);
+        root->insert(t);
+        return t;
     }
     // Dark pixels (any channel below 100) inside a pixel rectangle.
     std::unique_ptr<sdlfront::SoftwareCanvas> canvas_;
@@ -262,33 +276,73 @@ TEST_F(Render, AMissingImageDrawsNothingAndIsReportedOnce) {
     EXPECT_EQ(err.find("no-such-image.png", first + 1), std::string::npos) << err;
 }
 
-TEST(TranslucentFill, BlendsEveryPixelOfEveryWidthAndNothingOutside) {
-    const Rgb under{10, 20, 230}, colour{200, 100, 50};
-    const Uint8 alpha = 100;
-    auto expect = [&](int d, int c) { return (d * (255 - alpha) + c * alpha + 127) / 255; };
-    for (int width = 1; width <= 9; ++width) {
-        SCOPED_TRACE("width " + std::to_string(width));
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 4, 32, SDL_PIXELFORMAT_ARGB8888);
-        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, under.r, under.g, under.b, 255));
-        // The clip cuts the first column off.
-        ASSERT_TRUE(sdlfront::fillTranslucent(s, {2, 1, width, 2}, {3, 0, 16, 4}, colour, alpha));
-        for (int y = 0; y < 4; ++y) {
-            for (int x = 0; x < 16; ++x) {
-                Uint8 r, g, b, a;
-                SDL_GetRGBA(static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x], s->format, &r,
-                            &g, &b, &a);
-                bool inside = y >= 1 && y < 3 && x >= 3 && x < 2 + width;
-                Rgb want = inside ? Rgb{expect(under.r, colour.r), expect(under.g, colour.g),
-                                        expect(under.b, colour.b)}
-                                  : under;
-                EXPECT_NEAR(r, want.r, 1) << x << "," << y;
-                EXPECT_NEAR(g, want.g, 1) << x << "," << y;
-                EXPECT_NEAR(b, want.b, 1) << x << "," << y;
-                EXPECT_EQ(a, 255);
-            }
+// Memory holds one texture per image and pixel size drawn: two objects of one image at one size
+// share it, a turned object shares the one at the file's own size, and a size no longer drawn
+// goes (a large one at once, a small one after some frames).
+TEST_F(Render, TheImageCacheHoldsOneTexturePerImageAndSize) {
+    auto background = image("bk.png", 390, 590, 160, 240);  // drawn at 780 x 1180: large
+    image("box.png", 25, 25, 50, 50);
+    image("box.png", 25, 25, 100, 50);                   // the same size as the one before
+    image("box.png", 25, 25, 150, 50)->setRotation(30);  // turned: the file's own 50 x 50
+    auto bigger = image("box.png", 30, 30, 200, 50);     // another size
+    sdlfront::SoftwareCanvas canvas(640, 960, GALDREN_ASSET_DIR, metrics);
+    auto frame = [&] { canvas.render(*root, screen); };
+    const sdlfront::ImageCache& cache = canvas.renderer().images();
+    frame();
+    EXPECT_EQ(cache.textureCount(), 3u) << "bk at one size, box at two";
+    frame();
+    EXPECT_EQ(cache.textureCount(), 3u) << "nothing made again";
+
+    bigger->removeSelf();
+    background->removeSelf();
+    frame();
+    EXPECT_EQ(cache.textureCount(), 2u) << "the background's texture goes with its last frame";
+    for (int i = 0; i < 80; ++i) frame();
+    EXPECT_EQ(cache.textureCount(), 1u) << "the unused small size goes after some frames";
+}
+
+// The part beneath a dialog's dimming is kept as one picture while it stays the same. Through
+// changes above it, beneath it and to the dimming itself, every frame must be exactly the frame
+// drawn whole.
+TEST_F(Render, KeepingTheLayerBeneathTheDimmingChangesNoPixel) {
+    image("bk.png", 390, 590, 160, 240);
+    auto coin = image("coin.png", 20, 20, 60, 300);
+    text("Beneath", 20, 160, 120);
+    auto dim = rect(160, 240, 320, 480, kBlack);
+    dim->setOpacity(0.5);
+    image("back.png", 250, 110, 160, 240);
+    auto above = text("Buy 100 coins?", 16, 160, 230);
+
+    sdlfront::SoftwareCanvas kept(640, 960, GALDREN_ASSET_DIR, metrics);
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"first frame", [] {}},
+        {"still: the layer is made", [] {}},
+        {"still: the layer is copied", [] {}},
+        {"a change above", [&] { above->setText("Buy 200 coins?"); }},
+        {"a change beneath", [&] { coin->setPosition(80, 310); }},
+        {"still again", [] {}},
+        {"still again, copied", [] {}},
+        {"the dimming darker", [&] { dim->setOpacity(0.7); }},
+        {"still, darker", [] {}},
+        {"still, darker, copied", [] {}},
+        {"the dimming gone", [&] { dim->setOpacity(0); }},
+    };
+    for (const auto& [what, change] : steps) {
+        SCOPED_TRACE(what);
+        change();
+        kept.render(*root, screen);
+        sdlfront::SoftwareCanvas whole(640, 960, GALDREN_ASSET_DIR, metrics);
+        whole.renderer().setLayerCaching(false);
+        whole.render(*root, screen);
+        int differing = 0;
+        for (int y = 0; y < 960; ++y) {
+            for (int x = 0; x < 640; ++x)
+                differing += kept.pixel(x, y) == whole.pixel(x, y) ? 0 : 1;
         }
-        SDL_FreeSurface(s);
+        ASSERT_EQ(differing, 0);
     }
+    EXPECT_EQ(kept.renderer().layerDraws(), 3) << "made again after each change beneath";
+    EXPECT_GE(kept.renderer().layerCopies(), 5);
 }
 
 TEST(Viewport, FitsTheVisibleAreaWholeAndCentresIt) {

@@ -99,6 +99,43 @@ TEST_F(WindowSmoke, DrawsThenExitsCleanlyOnSigtermWithTheSavedStateWritten) {
     }
 }
 
+// Over ssh or in a bare console there is nothing to show a window on: the game says so at once,
+// naming what it looked for and the way to play without one, instead of running unseen.
+TEST(NoDisplay, TheWindowBuildExitsAtOnceNamingTheDisplayAndTheHeadlessMode) {
+    const std::string dir = testing_support::makeTempDir("nodisplay"), log = dir + "/output.txt";
+    struct Case {
+        const char* what;
+        std::vector<std::string> env;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"no display at all",
+         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+         "DISPLAY is not set"},
+        {"a display nobody serves",
+         {"DISPLAY=:73", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+         "DISPLAY=:73"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> env = c.env;
+        env.push_back("SDL_AUDIODRIVER=dummy");
+        sdl_test::Child run(
+            {GALDREN_BINARY, "--documents", dir + "/docs", "--settings", dir + "/no-settings.json"},
+            env, log);
+        ASSERT_GT(run.pid(), 0);
+        const int status = run.wait(20s);
+        ASSERT_NE(status, -1) << "still running without a display";
+        EXPECT_GT(status, 0);
+        const std::string said = readFile(log);
+        EXPECT_NE(said.find(c.named), std::string::npos) << said;
+        EXPECT_NE(said.find("--headless"), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(dir + "/docs/coinsample.txt")) << "it started a game";
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 }  // namespace
 
 #endif  // GALDREN_HAVE_SDL

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "level/level_catalog.hpp"
@@ -94,6 +96,10 @@ class InWindow : public ::testing::Test {
         e.type = SDL_WINDOWEVENT;
         e.window.event = which;
         push(e);
+    }
+    void clickObject(const std::string& name) {
+        auto at = find(name)->placement();
+        click(at.cx, at.cy);
     }
     engine::Runtime& rt() { return window.session().runtime(); }
     const DisplayObject* find(const std::string& name) { return newest(rt().stage(), name); }
@@ -195,6 +201,86 @@ TEST_F(InWindow, TheWindowShowsWhatAScreenshotShows) {
         }
     }
     EXPECT_GT(compared, 500);
+}
+
+// Every pixel of the window against a fresh screenshot of the same display list.
+int pixelsUnlikeAFreshScreenshot(SDL_Window* window, engine::Runtime& rt) {
+    SDL_Surface* shown = SDL_GetWindowSurface(window);
+    if (!shown) return -1;
+    sdlfront::SoftwareCanvas shot(shown->w, shown->h, GALDREN_ASSET_DIR, rt.metrics());
+    shot.render(rt.stage(), rt.screen());
+    int differing = 0;
+    for (int y = 0; y < shown->h; ++y) {
+        for (int x = 0; x < shown->w; ++x) {
+            Uint32 px = static_cast<const Uint32*>(shown->pixels)[y * shown->pitch / 4 + x];
+            Uint8 r, g, b;
+            SDL_GetRGB(px, shown->format, &r, &g, &b);
+            differing += engine::Rgb{r, g, b} == shot.pixel(x, y) ? 0 : 1;
+        }
+    }
+    return differing;
+}
+
+// A window that draws only what changed must still end every sequence of changes showing
+// exactly what a fresh screenshot shows, and must not draw while nothing moves.
+TEST_F(InWindow, DrawsOnlyWhatChangedAndStillShowsWhatAFreshScreenshotShows) {
+    toLevelOne();
+    frames(30);
+    const long settled = window.framesDrawn();
+    frames(20);
+    EXPECT_EQ(window.framesDrawn(), settled) << "nothing moves on a settled level";
+    EXPECT_FALSE(window.drewLastFrame());
+
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"two letters placed", [&] { click(25.6, 364.8), click(64, 364.8); }},
+        {"the coin store opened", [&] { clickObject("CoinS"); }},
+        {"its close button held and slid off",
+         [&] {
+             auto at = find("xB")->placement();
+             SDL_Event e{};
+             e.type = SDL_MOUSEBUTTONDOWN;
+             e.button.button = SDL_BUTTON_LEFT;
+             e.button.x = static_cast<int>(2 * at.cx), e.button.y = static_cast<int>(2 * at.cy);
+             push(e);
+             frames(2);
+             e.type = SDL_MOUSEMOTION;
+             e.motion.x = static_cast<int>(2 * at.cx) + 100;
+             e.motion.y = static_cast<int>(2 * at.cy);
+             e.motion.state = SDL_BUTTON_LMASK;
+             push(e);
+             frames(2);
+             e.type = SDL_MOUSEBUTTONUP;
+             e.button.x += 100;
+             push(e);
+         }},
+        {"the coin store closed", [&] { clickObject("xB"); }},
+        {"the row cleared", [&] { clickObject("EraseB"); }},
+        {"the window exposed", [&] { windowEvent(SDL_WINDOWEVENT_EXPOSED); }},
+    };
+    for (const auto& [what, change] : steps) {
+        SCOPED_TRACE(what);
+        const long before = window.framesDrawn();
+        change();
+        frames(60);  // the change and its transitions, then frames with nothing to draw
+        EXPECT_GT(window.framesDrawn(), before) << "the change was not drawn";
+        EXPECT_FALSE(window.drewLastFrame()) << "still drawing when nothing moves";
+        ASSERT_EQ(pixelsUnlikeAFreshScreenshot(window.window(), rt()), 0);
+    }
+}
+
+// While nothing is drawn the loop sleeps until the next timer or transition is due, never past
+// a quarter of a second (to notice a stop signal), and not at all while a video plays.
+TEST_F(InWindow, TheIdleLoopSleepsUntilTheNextTimerAndNoLonger) {
+    frames(5);
+    EXPECT_EQ(window.idleWaitMs(), 250) << "nothing pending";
+    rt().after(40.5, [] {});
+    EXPECT_EQ(window.idleWaitMs(), 41);
+    rt().after(2000, [] {});
+    EXPECT_EQ(window.idleWaitMs(), 41) << "the earliest counts";
+    frames(3);  // 50 ms: the first has fired
+    EXPECT_EQ(window.idleWaitMs(), 250) << "the next is further off than the longest sleep";
+    window.services().modal().playVideo(3000, nullptr, nullptr);
+    EXPECT_EQ(window.idleWaitMs(), 0) << "the video's bar moves with the clock";
 }
 
 TEST_F(InWindow, FocusSuspendsAndResumesAndClosingExitsEachSaving) {

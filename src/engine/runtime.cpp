@@ -1,5 +1,6 @@
 #include "engine/runtime.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <sstream>

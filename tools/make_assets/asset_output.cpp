@@ -13,9 +13,16 @@
 namespace assets {
 
 std::filesystem::path imageFileName(std::string_view name, int scale) {
+    // Appended piece by piece: GCC 12 at -O2 and above warns (-Wrestrict) about a copy it builds
+    // itself for "@" + std::to_string(...), a false positive that stops a build with -Werror.
     std::string file(name);
-    if (scale != 1) file += "@" + std::to_string(scale) + "x";
-    return file + ".png";
+    if (scale != 1) {
+        file += '@';
+        file += std::to_string(scale);
+        file += 'x';
+    }
+    file += ".png";
+    return file;
 }
 
 void writeAllAssets(const std::filesystem::path& folder) {

@@ -6,7 +6,8 @@
 
 namespace assets {
 
-// Writes an 8-bit RGBA PNG; throws std::runtime_error naming the path when it cannot.
+// Writes an 8-bit PNG, RGB when every pixel is opaque and RGBA otherwise; throws
+// std::runtime_error naming the path when it cannot.
 void writePng(const std::filesystem::path& path, const Canvas& canvas);
 
 }  // namespace assets

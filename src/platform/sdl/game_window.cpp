@@ -1,9 +1,14 @@
 #include "platform/sdl/game_window.hpp"
 
 #include <SDL.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 
@@ -16,6 +21,37 @@ constexpr double kFrameBudgetMs = 1000.0 / 60;
 // A longer gap (the window dragged, the machine busy) is not replayed at once: the game would
 // jump through a burst of frames.
 constexpr double kLongestStepMs = 100;
+// With nothing to do the loop still turns this often, to notice a stop signal.
+constexpr int kLongestSleepMs = 250;
+
+// "DISPLAY=:0" or "DISPLAY is not set", for the message when there is no display to open.
+std::string describe(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value ? std::string(variable) + "=" + value
+                           : std::string(variable) + " is not set";
+}
+
+// Without a display SDL would settle for a driver that draws nowhere, and the game would run on
+// unseen until killed. A driver asked for by name (SDL_VIDEODRIVER) is taken as it is: the tests
+// use the dummy one on purpose.
+std::unique_ptr<SdlLibrary> openDisplay() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool chosen = asked && *asked;
+    std::string why;
+    try {
+        auto sdl = std::make_unique<SdlLibrary>(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string name = driver ? driver : "";
+        if (chosen || (name != "offscreen" && name != "dummy")) return sdl;
+        why = "SDL found only its \"" + name + "\" driver, which shows nothing";
+    } catch (const std::runtime_error& e) {
+        if (chosen) throw;
+        why = e.what();
+    }
+    throw std::runtime_error("no display to open a window on (" + describe("DISPLAY") + ", " +
+                             describe("WAYLAND_DISPLAY") + "; " + why +
+                             "); to play without a window, run with --headless");
+}
 }  // namespace
 
 void GameWindow::WindowDeleter::operator()(SDL_Window* w) const {
@@ -53,26 +89,47 @@ int GameWindow::run(const app::SessionFactory& makeSession) {
     open(makeSession);
     Uint64 last = SDL_GetPerformanceCounter();
     const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000;
+    double longest = kLongestStepMs;
     while (true) {
-        // Suspended, the game stands still: wait for something to happen instead of drawing.
-        if (lifecycle_.suspended()) SDL_WaitEventTimeout(nullptr, 100);
         Uint64 now = SDL_GetPerformanceCounter();
-        double elapsed = std::min(kLongestStepMs, static_cast<double>(now - last) / ticksPerMs);
+        double elapsed = std::min(longest, static_cast<double>(now - last) / ticksPerMs);
         last = now;
+        longest = kLongestStepMs;
         if (!frame(elapsed)) break;
-        // Without a blocking present, hold the loop near the display's rate instead of spinning.
-        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerMs;
-        if (spent < kFrameBudgetMs - 1) SDL_Delay(static_cast<Uint32>(kFrameBudgetMs - spent));
+        if (drewLast_) {
+            // Without a blocking present, hold the loop near the display's rate instead of
+            // spinning.
+            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerMs;
+            if (spent < kFrameBudgetMs - 1) SDL_Delay(static_cast<Uint32>(kFrameBudgetMs - spent));
+        } else if (int wait = idleWaitMs(); wait > 0) {
+            SDL_WaitEventTimeout(nullptr, wait);
+            // The sleep was the loop's own choice, not a stall: the game gets all of it.
+            longest = wait + kLongestStepMs;
+        }
     }
     close();
     return 0;
 }
 
+int GameWindow::idleWaitMs() {
+    if (services_->modal().busy()) return 0;
+    // Suspended, the clock stands still and nothing falls due; the longest sleep keeps a stop
+    // signal from waiting long.
+    if (lifecycle_.suspended()) return kLongestSleepMs;
+    double next = session_->runtime().msUntilNextEvent();
+    if (next < 0) return kLongestSleepMs;
+    return static_cast<int>(std::clamp(std::ceil(next), 0.0, double(kLongestSleepMs)));
+}
+
 void GameWindow::open(const app::SessionFactory& makeSession) {
+    // Pixel buffers of a megabyte and more (a background is ten) go back to the system as soon as
+    // they are freed; left to itself, malloc raises this bound past them after the first free
+    // and keeps their memory in the heap.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     signals_ = std::make_unique<SignalWatch>();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    sdl_ = std::make_unique<SdlLibrary>(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    sdl_ = openDisplay();
 
     int width = 0, height = 0;
     chooseSize(width, height);
@@ -109,6 +166,8 @@ void GameWindow::open(const app::SessionFactory& makeSession) {
 }
 
 bool GameWindow::frame(double elapsedMs) {
+    timespec cpuStart{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuStart);
     engine::Runtime& rt = session_->runtime();
     ModalLayer& modal = services_->modal();
     // The sizes as the waiting events knew them, then as the frame will be drawn.
@@ -137,8 +196,47 @@ bool GameWindow::frame(double elapsedMs) {
         rt.touches().abandon();
     }
     services_->browser().reap();
-    draw();
+    ++turns_;
+    drewLast_ = draw();
+    if (drewLast_) {
+        timespec cpuEnd{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
+        noteFrameCpu((cpuEnd.tv_sec - cpuStart.tv_sec) * 1e3 +
+                     (cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e6);
+    }
     return true;
+}
+
+void GameWindow::noteFrameCpu(double ms) {
+    constexpr size_t kSamples = 4096;  // the latest frames; a long session stays small
+    if (frameCpuMs_.size() < kSamples) {
+        frameCpuMs_.push_back(ms);
+    } else {
+        frameCpuMs_[nextSample_] = ms;
+        nextSample_ = (nextSample_ + 1) % kSamples;
+    }
+}
+
+void GameWindow::reportFigures() const {
+    std::vector<double> cpu = frameCpuMs_;
+    std::string line = "window: " + std::to_string(framesDrawn_) + " frames drawn in " +
+                       std::to_string(turns_) + " turns of the loop";
+    if (!cpu.empty()) {
+        std::sort(cpu.begin(), cpu.end());
+        double sum = 0;
+        for (double ms : cpu) sum += ms;
+        char figures[160];
+        std::snprintf(figures, sizeof figures,
+                      "; CPU a drawn frame (latest %zu): median %.2f ms, mean %.2f ms, 90th "
+                      "percentile %.2f ms",
+                      cpu.size(), cpu[cpu.size() / 2], sum / static_cast<double>(cpu.size()),
+                      cpu[cpu.size() * 9 / 10]);
+        line += figures;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    line += "; peak RSS " + std::to_string(usage.ru_maxrss / 1024) + " MB";
+    engine::logLine(line);
 }
 
 void GameWindow::handle(const SDL_Event& ev) {
@@ -147,6 +245,9 @@ void GameWindow::handle(const SDL_Event& ev) {
     if (ev.type == SDL_QUIT) {
         quit_ = true;
     } else if (ev.type == SDL_WINDOWEVENT) {
+        // Shown, exposed, resized, moved, focused: whatever happened to the window, its picture
+        // is drawn again, so it can never be left with a stale or torn one.
+        redraw_ = true;
         if (ev.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
         if (auto sys = lifecycle_.onWindowEvent(ev.window.event)) {
             // A touch in progress is cancelled before the game hears that it is suspended.
@@ -179,13 +280,16 @@ void GameWindow::touch(const PointerEvent& p) {
     if (p.phase == engine::TouchPhase::Ended || cancel) owner_ = TouchOwner::None;
 }
 
-void GameWindow::draw() {
+bool GameWindow::draw() {
     if (software_) painter_->setSoftwareTarget(SDL_GetWindowSurface(window_.get()));
     painter_->begin(viewport_);
     painter_->draw(session_->runtime().stage());
     services_->modal().draw(*painter_);
+    if (!redraw_ && !painter_->changed()) return false;
+    redraw_ = false;
     painter_->finish();
     SDL_RenderPresent(renderer_.get());
+    ++framesDrawn_;
     if (firstFrame_) {
         firstFrame_ = false;
         if (options_.verbose) {
@@ -195,11 +299,13 @@ void GameWindow::draw() {
                             " ms after start");
         }
     }
+    return true;
 }
 
 void GameWindow::close() {
     if (closed_ || !session_) return;
     closed_ = true;
+    if (options_.verbose) reportFigures();
     engine::Runtime& rt = session_->runtime();
     rt.dispatch([&rt] { rt.systemEvent(engine::SystemEventType::ApplicationExit); });
 }

@@ -6,9 +6,15 @@
 // bars, the content units stay. Touches go to the open dialog when there is one, else to the game;
 // a dialog that opens under a finger takes that finger away from the game. While the window is
 // suspended (unfocused or minimised) the game's clock stands still.
+//
+// A frame is drawn only when it would show something else than the one on screen (or the window
+// asks for its picture again); otherwise the loop sleeps until an event comes or the next timer
+// or transition is due, and then gives the game the whole time it slept, so every timeline keeps
+// to the real clock.
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "app/launch_options.hpp"
 #include "app/session.hpp"
@@ -42,15 +48,21 @@ class GameWindow {
 
     // Opens the window and starts the game. Throws std::runtime_error if there can be no window.
     void open(const app::SessionFactory& makeSession);
-    // One turn of the loop: the waiting SDL events, elapsedMs of game clock, one frame drawn.
-    // Returns false once the window has been closed or a stop signal has come.
+    // One turn of the loop: the waiting SDL events, elapsedMs of game clock, then the frame drawn
+    // if it changed. Returns false once the window has been closed or a stop signal has come.
     bool frame(double elapsedMs);
+    // Whether the last turn drew (and presented) a frame, and how many turns did.
+    bool drewLastFrame() const { return drewLast_; }
+    long framesDrawn() const { return framesDrawn_; }
+    // How long the loop may sleep before its next turn, in ms (0: it should not sleep).
+    int idleWaitMs();
     // Sends the exit event, which saves the game. Called once, after the last frame.
     void close();
 
     app::Session& session() { return *session_; }
     DesktopServices& services() { return *services_; }
     SDL_Window* window() { return window_.get(); }
+    const FrameRenderer& painter() const { return *painter_; }
 
   private:
     struct WindowDeleter {
@@ -65,7 +77,9 @@ class GameWindow {
     void chooseSize(int& width, int& height) const;
     void handle(const SDL_Event& ev);
     void touch(const PointerEvent& p);
-    void draw();
+    bool draw();
+    void noteFrameCpu(double ms);
+    void reportFigures() const;
 
     const app::LaunchOptions& options_;
     const app::Settings& settings_;
@@ -87,6 +101,11 @@ class GameWindow {
     TouchOwner owner_ = TouchOwner::None;
     double lastX_ = 0, lastY_ = 0;  // content units of the game's touch in progress
     bool quit_ = false, firstFrame_ = true, closed_ = false;
+    bool redraw_ = true, drewLast_ = false;  // redraw_: the window needs its picture again
+    long framesDrawn_ = 0, turns_ = 0;
+    // The CPU time of the latest drawn frames, for the figures --verbose prints at the end.
+    std::vector<double> frameCpuMs_;
+    size_t nextSample_ = 0;
 };
 
 }  // namespace sdlfront

@@ -1,40 +1,29 @@
 #include "platform/sdl/image_cache.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <filesystem>
-#include <iostream>
+#include <vector>
 
 #include "app/display_config.hpp"
 #include "engine/log.hpp"
+#include "platform/sdl/png_source.hpp"
 
 namespace sdlfront {
 
 namespace {
+// Pictures of at least this many bytes are kept no longer than they are drawn.
+constexpr size_t kLargeBytes = 1 << 20;
+// Smaller ones stay for this many frames without being drawn.
+constexpr int kSmallKeptFrames = 60;
+
+size_t bytesOf(int width, int height) {
+    return static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+}
+
 bool fileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
-}
-
-// Images whose every pixel is opaque are drawn without blending: the full-screen backgrounds
-// then cost a copy instead of a blend per pixel on the software renderer.
-bool fullyOpaque(SDL_Surface* s) {
-    if (!s->format->Amask) return true;
-    if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return false;
-    bool opaque = true;
-    for (int y = 0; y < s->h && opaque; ++y) {
-        auto* row = static_cast<const Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
-        for (int x = 0; x < s->w; ++x) {
-            Uint32 px = *reinterpret_cast<const Uint32*>(row + x * 4);
-            if ((px & s->format->Amask) != s->format->Amask) {
-                opaque = false;
-                break;
-            }
-        }
-    }
-    SDL_UnlockSurface(s);
-    return opaque;
 }
 }  // namespace
 
@@ -46,9 +35,7 @@ ImageCache::ImageCache(SDL_Renderer* renderer, std::string assetDir)
 
 ImageCache::~ImageCache() {
     for (auto& [path, e] : byPath_) {
-        for (auto& [size, s] : e.sized) SDL_DestroyTexture(s.texture);
-        if (e.texture) SDL_DestroyTexture(e.texture);
-        if (e.source) SDL_FreeSurface(e.source);
+        for (auto& [size, s] : e.sizes) SDL_DestroyTexture(s.texture);
     }
 }
 
@@ -61,83 +48,124 @@ ImageCache::Picture ImageCache::get(const std::string& file, double pixelsPerUni
         c = chosen_.emplace(key, path).first;
     }
     auto [it, fresh] = byPath_.try_emplace(c->second);
-    if (fresh) load(c->second, file, it->second);
+    Entry& e = it->second;
+    if (fresh) {
+        e.path = c->second;
+        if (!fileExists(e.path)) {
+            engine::logLine(std::string("no image ") + file + " in " + dir_ + "; it is not drawn");
+            e.failed = true;
+        }
+    }
     Picture p;
-    if (it->second.texture) p.entry_ = &it->second;
+    if (!e.failed) p.entry_ = &e;
     return p;
-}
-
-SDL_Texture* ImageCache::texture(Picture p) const {
-    return p.entry_ ? p.entry_->texture : nullptr;
 }
 
 bool ImageCache::opaque(Picture p) const {
     return p.entry_ && p.entry_->opaque;
 }
 
+bool ImageCache::readHeader(Entry& e) {
+    if (e.known || e.failed) return e.known;
+    PngInfo info;
+    std::string why;
+    if (!readPngInfo(e.path, info, why)) {
+        engine::logLine("cannot read the image " + e.path + ": " + why);
+        e.failed = true;
+        return false;
+    }
+    e.known = true;
+    e.width = info.width;
+    e.height = info.height;
+    e.opaque = !info.alpha;
+    return true;
+}
+
+SDL_Texture* ImageCache::texture(Picture p) {
+    Entry* e = p.entry_;
+    if (!e || !readHeader(*e)) return nullptr;
+    return atSize(p, e->width, e->height);
+}
+
 SDL_Texture* ImageCache::atSize(Picture p, int width, int height) {
     Entry* e = p.entry_;
-    if (!e) return nullptr;
-    if (!e->source || (width == e->width && height == e->height) || width <= 0 || height <= 0) {
-        return e->texture;
+    if (!e || width <= 0 || height <= 0 || !readHeader(*e)) return nullptr;
+    // Other renderers scale as they draw: one texture at the file's size serves every size.
+    if (!software_) {
+        width = e->width;
+        height = e->height;
     }
-    auto [it, fresh] = e->sized.try_emplace({width, height});
-    it->second.used = true;
-    if (!fresh) return it->second.texture ? it->second.texture : e->texture;
-    SDL_Surface* copy =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, e->source->format->format);
-    if (copy && SDL_SoftStretchLinear(e->source, nullptr, copy, nullptr) == 0) {
-        it->second.texture = SDL_CreateTextureFromSurface(renderer_, copy);
+    auto found = e->sizes.find({width, height});
+    if (found != e->sizes.end()) {
+        found->second.used = true;
+        return found->second.texture;
     }
-    if (copy) SDL_FreeSurface(copy);
-    return it->second.texture ? it->second.texture : e->texture;
+    SDL_Texture* made = make(*e, width, height);
+    e->sizes[{width, height}] = {made, true, 0};
+    return made;
+}
+
+SDL_Texture* ImageCache::make(Entry& e, int width, int height) {
+    // An opaque ARGB pixel is an XRGB one byte for byte: kept in the window's format, it is
+    // copied to the window's surface without a conversion.
+    const Uint32 format = software_ && e.opaque && targetFormat_ == SDL_PIXELFORMAT_RGB888
+                              ? SDL_PIXELFORMAT_RGB888
+                              : SDL_PIXELFORMAT_ARGB8888;
+    std::string why;
+    bool opaque = false, read = false;
+    SDL_Texture* t = nullptr;
+    if (software_) {
+        // The software renderer's texture is a surface of its own: the file is read into it.
+        t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+            read = readPngScaled(e.path, width, height, pixels, pitch, opaque, why);
+            SDL_UnlockTexture(t);
+        }
+    } else {
+        std::vector<Uint32> pixels(static_cast<size_t>(width) * height);
+        read = readPngScaled(e.path, width, height, pixels.data(), width * 4, opaque, why);
+        t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, width, height);
+        if (t && read) SDL_UpdateTexture(t, nullptr, pixels.data(), width * 4);
+    }
+    if (!t || !read) {
+        if (t) SDL_DestroyTexture(t);
+        if (why.empty()) why = SDL_GetError();
+        engine::logLine("cannot read the image " + e.path + ": " + why);
+        e.failed = true;  // logged once: it is not drawn from now on
+        return nullptr;
+    }
+    // A file with an alpha channel may still be opaque all over.
+    e.opaque = e.opaque || opaque;
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(t, e.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return t;
 }
 
 void ImageCache::endFrame() {
     for (auto& [path, e] : byPath_) {
-        for (auto it = e.sized.begin(); it != e.sized.end();) {
-            if (it->second.used) {
-                it->second.used = false;
+        // Without a software renderer the one texture serves every size and stays.
+        for (auto it = e.sizes.begin(); software_ && it != e.sizes.end();) {
+            Sized& sized = it->second;
+            const int keep =
+                bytesOf(it->first.first, it->first.second) >= kLargeBytes ? 0 : kSmallKeptFrames;
+            sized.unusedFrames = sized.used ? 0 : sized.unusedFrames + 1;
+            sized.used = false;
+            if (sized.unusedFrames <= keep) {
                 ++it;
             } else {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-                it = e.sized.erase(it);
+                if (sized.texture) SDL_DestroyTexture(sized.texture);
+                it = e.sizes.erase(it);
             }
         }
     }
 }
 
-bool ImageCache::load(const std::string& path, const std::string& file, Entry& e) {
-    if (!fileExists(path)) {
-        engine::logLine(std::string("no image ") + file + " in " + dir_ + "; it is not drawn");
-        return false;
-    }
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) {
-        engine::logLine(std::string("cannot read the image ") + path + ": " + IMG_GetError());
-        return false;
-    }
-    if (software_) {
-        // Stretching works on 32-bit pixels only.
-        SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(loaded);
-        if (!argb) return false;
-        loaded = argb;
-    }
-    e.opaque = fullyOpaque(loaded);
-    e.width = loaded->w;
-    e.height = loaded->h;
-    e.texture = SDL_CreateTextureFromSurface(renderer_, loaded);
-    if (software_ && e.texture)
-        e.source = loaded;
-    else
-        SDL_FreeSurface(loaded);
-    if (!e.texture) {
-        engine::logLine(std::string("cannot make a texture of ") + path + ": " + SDL_GetError());
-        return false;
-    }
-    SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
-    return true;
+size_t ImageCache::textureCount() const {
+    size_t n = 0;
+    for (const auto& [path, e] : byPath_) n += e.sizes.size();
+    return n;
 }
 
 }  // namespace sdlfront

@@ -1,19 +1,25 @@
 #pragma once
-// The textures of the asset images, loaded on first use for one renderer. An image is asked for by
-// its file name and a density; the variant ("@2x", "@4x") is chosen as the display configuration
-// says, falling back to a smaller one that exists. A file that is not there draws as nothing and
-// is reported once on stderr.
+// The textures of the asset images for one renderer. An image is asked for by its file name and
+// a density; the variant ("@2x", "@4x") is chosen as the display configuration says, falling back
+// to a smaller one that exists, and only that variant is ever read. A file that is not there or
+// cannot be read draws as nothing and is logged once.
 //
-// The software renderer stretches an image on every draw, which costs more than the rest of a
-// frame together; for it the cache keeps a copy of each image at each pixel size it is drawn at,
-// made once and dropped when a frame no longer uses it.
+// Memory holds one texture per image and pixel size drawn, nothing more: a texture is read from
+// its file straight at its size, two source rows at a time, so no decoded copy of the file is
+// ever kept. The software renderer would stretch an image on every draw, which costs more than
+// the rest of a frame together, so there an image drawn upright at another size than its file's
+// gets a texture of exactly that size, and the file's own size is made only if something draws
+// it so (turned, for one). A large size not drawn in a frame is dropped at its end; a small one
+// after some frames without it, so that a button's two faces are not made again at every press.
 
+#include <SDL_stdinc.h>
+
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
 
 struct SDL_Renderer;
-struct SDL_Surface;
 struct SDL_Texture;
 
 namespace sdlfront {
@@ -22,10 +28,12 @@ class ImageCache {
     struct Entry;
 
   public:
-    // A loaded image; null when the image cannot be had. Owned by the cache.
+    // A known image file; null when it is not there. Owned by the cache.
     class Picture {
       public:
         explicit operator bool() const { return entry_ != nullptr; }
+        // The same for every use of one file for as long as the cache lives.
+        const void* id() const { return entry_; }
 
       private:
         friend class ImageCache;
@@ -37,33 +45,46 @@ class ImageCache {
     ImageCache(const ImageCache&) = delete;
     ImageCache& operator=(const ImageCache&) = delete;
 
+    // The pixel format of the surface the software renderer draws on: opaque images are kept in
+    // it, so that drawing them is a plain copy rather than a conversion of every pixel.
+    void setTargetFormat(Uint32 format) { targetFormat_ = format; }
+
+    // Finds the file; reads nothing yet.
     Picture get(const std::string& file, double pixelsPerUnit);
-    SDL_Texture* texture(Picture p) const;
-    // The picture to draw unrotated at exactly width x height pixels.
+    // The picture at the file's own size; null if it cannot be read.
+    SDL_Texture* texture(Picture p);
+    // The picture to draw unrotated at exactly width x height pixels; null if it cannot be read.
     SDL_Texture* atSize(Picture p, int width, int height);
-    // An opaque image may be drawn without blending while its object is fully opaque.
+    // Whether every pixel is opaque (then it may be drawn without blending). Known once a texture
+    // of the picture has been asked for; false before.
     bool opaque(Picture p) const;
-    // Drops the sized copies that were not drawn since the last call: call once per frame.
+    // Drops the sizes not drawn lately: call once at the end of every frame drawn.
     void endFrame();
+
+    // Textures held, for tests.
+    size_t textureCount() const;
 
   private:
     struct Sized {
         SDL_Texture* texture = nullptr;
         bool used = true;
+        int unusedFrames = 0;
     };
     struct Entry {
-        SDL_Surface* source = nullptr;  // kept for sized copies, software renderer only
-        SDL_Texture* texture = nullptr;
+        std::string path;
+        bool known = false, failed = false;  // known: the size below has been read
         int width = 0, height = 0;
         bool opaque = false;
-        std::map<std::pair<int, int>, Sized> sized;
+        std::map<std::pair<int, int>, Sized> sizes;
     };
-    bool load(const std::string& path, const std::string& file, Entry& e);
+    bool readHeader(Entry& e);
+    SDL_Texture* make(Entry& e, int width, int height);
 
     SDL_Renderer* renderer_;
     std::string dir_;
     bool software_ = false;
-    std::map<std::string, Entry> byPath_;        // an entry without texture: failed, reported once
+    Uint32 targetFormat_ = 0;
+    std::map<std::string, Entry> byPath_;        // an entry that failed is reported once
     std::map<std::string, std::string> chosen_;  // file + density tier -> path
 };
 

@@ -52,6 +52,9 @@ class ModalLayer : public engine::Dialogs {
     void advance(double ms);
     // What is due to run on the event thread, oldest first.
     std::vector<std::function<void()>> takeDue();
+    // Whether the next turn of the loop has work here whatever the events: an answer waiting to
+    // run, or the video's bar moving with the clock.
+    bool busy() const { return !due_.empty() || video_ != nullptr; }
 
     // Draws the dialogs, then the video, over a frame that the renderer has begun.
     void draw(FrameRenderer& renderer) const;

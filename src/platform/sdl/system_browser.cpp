@@ -1,11 +1,11 @@
 #include "platform/sdl/system_browser.hpp"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstring>
-#include <iostream>
 
 #include "app/settings.hpp"
 #include "engine/log.hpp"
@@ -19,10 +19,18 @@ SystemBrowser::~SystemBrowser() {
 }
 
 void SystemBrowser::reap() {
-    std::erase_if(children_, [](pid_t pid) {
+    std::erase_if(children_, [this](const Child& c) {
         int status = 0;
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        return r == pid || r < 0;
+        pid_t r = waitpid(c.pid, &status, WNOHANG);
+        if (r == 0) return false;
+        if (r == c.pid && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+            engine::logLine(opener_ + " could not open " + c.address + " (exit status " +
+                            std::to_string(WEXITSTATUS(status)) + ")");
+        } else if (r == c.pid && WIFSIGNALED(status)) {
+            engine::logLine(opener_ + " was stopped by signal " + std::to_string(WTERMSIG(status)) +
+                            " while opening " + c.address);
+        }
+        return true;
     });
 }
 
@@ -34,14 +42,20 @@ void SystemBrowser::open(const std::string& address) {
     }
     std::string program = opener_, arg = address;
     char* argv[] = {program.data(), arg.data(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    for (int fd : {0, 1, 2}) {
+        posix_spawn_file_actions_addopen(&quiet, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
     pid_t pid = 0;
-    int err = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    int err = posix_spawnp(&pid, program.c_str(), &quiet, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&quiet);
     if (err != 0) {
         engine::logLine(std::string("cannot start ") + opener_ + " to open " + address + ": " +
                         std::strerror(err));
         return;
     }
-    children_.push_back(pid);
+    children_.push_back({pid, address});
 }
 
 }  // namespace sdlfront

@@ -32,6 +32,7 @@ const RenderedText& TextCache::get(const engine::Text& text, double pixelsPerUni
         render(text, pixelSize, e);
     }
     e.used = true;
+    if (fresh) e.text = text.weak_from_this();
     return e.image;
 }
 
@@ -64,12 +65,16 @@ void TextCache::render(const engine::Text& text, int pixelSize, Entry& e) {
 }
 
 void TextCache::endFrame() {
+    constexpr int kKeptFrames = 60;
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (!it->second.used) {
-            release(it->second);
+        Entry& e = it->second;
+        e.unusedFrames = e.used ? 0 : e.unusedFrames + 1;
+        e.used = false;
+        auto text = e.text.lock();
+        if (!text || text->removed() || e.unusedFrames > kKeptFrames) {
+            release(e);
             it = entries_.erase(it);
         } else {
-            it->second.used = false;
             ++it;
         }
     }

@@ -2,7 +2,9 @@
 // Textures of the texts on the display, one per line, in the text's own colour (a colour
 // modulation at every draw would send each glyph pixel through the renderer's slowest path). A
 // text's textures are kept while the text is drawn and remade only when its revision, its colour
-// or the pixel size changes, so a counter set every frame to the same number costs nothing.
+// or the pixel size changes, so a counter set every frame to the same number costs nothing. A text
+// hidden for a moment keeps them for some frames; a text taken off the display loses them at the
+// end of the frame.
 
 #include <cstdint>
 #include <map>
@@ -38,7 +40,8 @@ class TextCache {
     TextCache& operator=(const TextCache&) = delete;
 
     const RenderedText& get(const engine::Text& text, double pixelsPerUnit);
-    // Drops the textures of texts not asked for since the last call: call once per frame.
+    // Drops the textures of texts removed or gone, and of texts not asked for in the last few
+    // calls: call once at the end of every frame drawn.
     void endFrame();
     size_t size() const { return entries_.size(); }
 
@@ -49,6 +52,8 @@ class TextCache {
         engine::Rgb colour;
         RenderedText image;
         bool used = false;
+        int unusedFrames = 0;
+        std::weak_ptr<const engine::DisplayObject> text;
     };
     void release(Entry& e);
     void render(const engine::Text& text, int pixelSize, Entry& e);

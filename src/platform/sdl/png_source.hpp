@@ -1,0 +1,25 @@
+#pragma once
+// Reads a PNG file into 32-bit pixels (SDL's ARGB8888 byte order: B, G, R, A) at any size, one
+// source row at a time: an image made smaller or larger as it is read never needs its whole
+// decoded file in memory, only the two rows it is blending. The stretch is bilinear, in integer
+// arithmetic, so it gives the same pixels on every machine.
+
+#include <cstdint>
+#include <string>
+
+namespace sdlfront {
+
+struct PngInfo {
+    int width = 0, height = 0;
+    bool alpha = false;  // the file has an alpha channel (or a transparent colour)
+};
+
+// Reads only the header. Returns false with the reason in why.
+bool readPngInfo(const std::string& path, PngInfo& info, std::string& why);
+
+// Writes the image scaled to width x height into pixels (pitch bytes a row). Sets opaque to
+// whether every pixel read has alpha 255. Returns false with the reason in why.
+bool readPngScaled(const std::string& path, int width, int height, void* pixels, int pitch,
+                   bool& opaque, std::string& why);
+
+}  // namespace sdlfront
