@@ -1,6 +1,7 @@
 // The command line: the window (default), the headless driver, the level check and screenshots.
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <iostream>
 
@@ -37,6 +38,10 @@ bool loadLevels(const app::LaunchOptions& o, level::Catalog& out) {
 int runHeadless(const app::LaunchOptions& o, const app::Settings& file,
                 const level::Catalog& catalog, std::istream& script, std::ostream& events,
                 bool screenshotAtEnd) {
+    // A reader that stops early must not end the run before its saves: a failed write of an
+    // event only stops the events (see EventSink). Nothing here starts a program that would
+    // inherit the setting.
+    std::signal(SIGPIPE, SIG_IGN);
     engine::Runtime* rtp = nullptr;
     headless::EventSink sink(events, [&rtp] { return rtp ? rtp->now() : 0.0; });
     headless::HeadlessServices services(sink, o.seed);

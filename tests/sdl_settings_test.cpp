@@ -2,6 +2,7 @@
 // line's precedence.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -85,6 +86,67 @@ TEST_F(SettingsFile, AValueOfTheWrongKindOrAnUnknownKeyIsIgnoredWithAWarning) {
     EXPECT_FALSE(s.signedIn);
     EXPECT_FALSE(s.pixelWidth);
     EXPECT_EQ(warningCount(), 3) << warnings.str();
+}
+
+TEST_F(SettingsFile, PixelsAreTwoPlainNumbersFrom16To16384) {
+    struct Case {
+        const char* text;
+        int w, h;  // 0: refused
+    };
+    const Case cases[] = {
+        {"640x960", 640, 960},    {"640X960", 640, 960},
+        {"16x16", 16, 16},        {"16384x16384", 16384, 16384},
+        {"0480x0720", 480, 720},  {"15x960", 0, 0},
+        {"640x15", 0, 0},         {"16385x960", 0, 0},
+        {"640x16385", 0, 0},      {"0x0", 0, 0},
+        {"-640x960", 0, 0},       {"+640x960", 0, 0},
+        {" 640x960", 0, 0},       {"640x960 ", 0, 0},
+        {"640 x 960", 0, 0},      {"640x 960", 0, 0},
+        {"640*960", 0, 0},        {"640,960", 0, 0},
+        {"640x", 0, 0},           {"x960", 0, 0},
+        {"640x960x2", 0, 0},      {"640xx960", 0, 0},
+        {"4294967936x960", 0, 0},  // 640 once cut to 32 bits
+        {"6.4e2x960", 0, 0},      {"", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        auto s = load(std::string(R"({"pixels": ")") + c.text + "\"}");
+        if (c.w) {
+            EXPECT_EQ(s.pixelWidth, c.w);
+            EXPECT_EQ(s.pixelHeight, c.h);
+            EXPECT_EQ(warnings.str(), "");
+        } else {
+            EXPECT_FALSE(s.pixelWidth);
+            EXPECT_FALSE(s.pixelHeight);
+            EXPECT_EQ(warningCount(), 1);
+            EXPECT_NE(warnings.str().find("pixels"), std::string::npos);
+        }
+        // The command line takes the same values.
+        auto parse = [&] { return app::parseCommandLine({"--pixels", c.text}, "/src", "/assets"); };
+        if (c.w) {
+            auto o = parse();
+            EXPECT_EQ(o.pixelWidth, c.w);
+            EXPECT_EQ(o.pixelHeight, c.h);
+        } else {
+            EXPECT_THROW(parse(), app::UsageError);
+        }
+    }
+    auto number = load(R"({"pixels": 640})");
+    EXPECT_FALSE(number.pixelWidth);
+    EXPECT_EQ(warningCount(), 1);
+}
+
+TEST_F(SettingsFile, SomethingOtherThanAFileInItsPlaceGivesTheDefaultsAtOnce) {
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);  // opened for reading, a pipe waits for a writer
+    auto s = app::loadSettings(file, warnings);
+    EXPECT_EQ(s.socialPage, defaults.socialPage);
+    EXPECT_NE(warnings.str().find("is a named pipe"), std::string::npos) << warnings.str();
+    fs::remove(file);
+    fs::create_directories(file);
+    warnings.str("");
+    s = app::loadSettings(file, warnings);
+    EXPECT_EQ(s.socialPage, defaults.socialPage);
+    EXPECT_EQ(warningCount(), 1);
 }
 
 TEST_F(SettingsFile, FlagsWinOverTheFile) {

@@ -1,10 +1,9 @@
 #include "app/settings.hpp"
 
 #include <cctype>
-#include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "app/saved_file.hpp"
 
 namespace app {
 
@@ -12,12 +11,6 @@ namespace {
 
 void warn(std::ostream& out, const std::string& file, const std::string& what) {
     out << "galdren-quiz: settings " << file << ": " << what << '\n';
-}
-
-bool parsePixels(const std::string& text, int& w, int& h) {
-    char x = 0, extra = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3) return false;
-    return (x == 'x' || x == 'X') && w >= 16 && h >= 16 && w <= 16384 && h <= 16384;
 }
 
 bool startsWithNoCase(const std::string& s, const std::string& prefix) {
@@ -47,11 +40,14 @@ bool isWebAddress(const std::string& address) {
 
 Settings loadSettings(const std::string& file, std::ostream& warnings) {
     Settings s;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return s;
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    // A named pipe or a device in the file's place must not hold the start.
+    FileText text = readRegularFile(file);
+    if (text.outcome == FileText::Outcome::Absent) return s;
+    if (text.outcome == FileText::Outcome::Unusable) {
+        warn(warnings, file, text.why + "; using the defaults");
+        return s;
+    }
+    nlohmann::json j = parseBounded(text.text);
     if (j.is_discarded() || !j.is_object()) {
         warn(warnings, file, "not a JSON object; using the defaults");
         return s;
