@@ -107,8 +107,7 @@ int main(int argc, char** argv) {
     }
     // The driver stays deterministic: it reads a settings file only when one is named.
     app::Settings file;
-    if (o.mode == app::Mode::Window || o.settingsGiven)
-        file = app::loadSettings(o.settingsFile, std::cerr);
+    if (o.mode == app::Mode::Window || o.settingsGiven) file = app::loadSettings(o.settingsFile);
     app::applySettings(file, o);
     try {
         if (o.mode == app::Mode::Headless)

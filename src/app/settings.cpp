@@ -4,13 +4,14 @@
 #include <nlohmann/json.hpp>
 
 #include "app/saved_file.hpp"
+#include "engine/log.hpp"
 
 namespace app {
 
 namespace {
 
-void warn(std::ostream& out, const std::string& file, const std::string& what) {
-    out << "galdren-quiz: settings " << file << ": " << what << '\n';
+void warn(const std::string& file, const std::string& what) {
+    engine::logLine("settings " + file + ": " + what);
 }
 
 bool startsWithNoCase(const std::string& s, const std::string& prefix) {
@@ -38,18 +39,18 @@ bool isWebAddress(const std::string& address) {
     return true;
 }
 
-Settings loadSettings(const std::string& file, std::ostream& warnings) {
+Settings loadSettings(const std::string& file) {
     Settings s;
     // A named pipe or a device in the file's place must not hold the start.
     FileText text = readRegularFile(file);
     if (text.outcome == FileText::Outcome::Absent) return s;
     if (text.outcome == FileText::Outcome::Unusable) {
-        warn(warnings, file, text.why + "; using the defaults");
+        warn(file, text.why + "; using the defaults");
         return s;
     }
     nlohmann::json j = parseBounded(text.text);
     if (j.is_discarded() || !j.is_object()) {
-        warn(warnings, file, "not a JSON object; using the defaults");
+        warn(file, "not a JSON object; using the defaults");
         return s;
     }
     for (const auto& [key, value] : j.items()) {
@@ -57,12 +58,11 @@ Settings loadSettings(const std::string& file, std::ostream& warnings) {
             if (value.is_string() && isWebAddress(value.get<std::string>())) {
                 s.socialPage = value.get<std::string>();
             } else {
-                warn(warnings, file,
-                     "socialPage must be an http or https address; keeping " + s.socialPage);
+                warn(file, "socialPage must be an http or https address; keeping " + s.socialPage);
             }
         } else if (key == "signedIn" || key == "videoFails") {
             if (!value.is_boolean()) {
-                warn(warnings, file, key + " must be true or false; ignored");
+                warn(file, key + " must be true or false; ignored");
             } else if (key == "signedIn") {
                 s.signedIn = value.get<bool>();
             } else {
@@ -74,10 +74,10 @@ Settings loadSettings(const std::string& file, std::ostream& warnings) {
                 s.pixelWidth = w;
                 s.pixelHeight = h;
             } else {
-                warn(warnings, file, "pixels must be a text like \"640x960\"; ignored");
+                warn(file, "pixels must be a text like \"640x960\"; ignored");
             }
         } else {
-            warn(warnings, file, "unknown key \"" + key + "\" ignored");
+            warn(file, "unknown key \"" + key + "\" ignored");
         }
     }
     return s;
