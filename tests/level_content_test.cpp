@@ -1,10 +1,16 @@
-// The shipped level records: every file loads without a fault, and the facts fixed for the given
-// levels (which tiles are right in which slot) hold in their data.
+// The shipped level records: every file loads without a fault, the facts fixed for the given
+// levels (which tiles are right in which slot) hold in their data, and every level is a fair
+// question that a player who has read the world text can answer.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +19,7 @@
 namespace {
 
 const std::string kLevels = GALDREN_SOURCE_DIR "/levels";
+const std::string kWorld = GALDREN_SOURCE_DIR "/docs/world.md";
 
 std::string told(const std::vector<level::RecordError>& errors) {
     std::string s;
@@ -100,6 +107,69 @@ TEST(LevelContent, TheRightTilesOfEachGivenLevelHold) {
             }
             EXPECT_EQ(right, row.bySlot[k - 1]) << "slot " << k;
         }
+    }
+}
+
+TEST(LevelContent, EveryQuestionEndsInAQuestionMark) {
+    level::Catalog catalog = shippedLevels();
+    for (const auto& r : catalog.records()) {
+        EXPECT_TRUE(!r.QuestWord.empty() && r.QuestWord.back() == '?')
+            << r.sceneName() << " asks nothing: \"" << r.QuestWord << "\"";
+    }
+}
+
+TEST(LevelContent, NoTwoLevelsShareAnAnswer) {
+    level::Catalog catalog = shippedLevels();
+    std::map<std::string, int> firstLevel;
+    for (const auto& r : catalog.records()) {
+        auto [at, fresh] = firstLevel.emplace(r.Answers, r.LevelNum);
+        EXPECT_TRUE(fresh) << r.sceneName() << " repeats the answer " << r.Answers << " of level "
+                           << at->second;
+    }
+}
+
+// The words of an answer as the row shows them: a word gap is a step between two slots wider than
+// the row's usual step, so a two-word answer splits where its template leaves the gap.
+std::vector<std::string> answerWords(const level::LevelRecord& r) {
+    double step = 1.0;
+    for (size_t k = 1; k < r.SlotX.size(); ++k) step = std::min(step, r.SlotX[k] - r.SlotX[k - 1]);
+    std::vector<std::string> words(1);
+    for (int k = 0; k < r.N(); ++k) {
+        if (k > 0 && r.SlotX[k] - r.SlotX[k - 1] > 1.5 * step) words.emplace_back();
+        words.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(r.Answers[k])));
+    }
+    return words;
+}
+
+// The world text as a run of lower-case words, each between spaces: punctuation, markup and line
+// breaks only separate words, so a two-word name still reads as its two words side by side.
+std::string worldWords() {
+    std::ifstream in(kWorld);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string words = " ";
+    for (unsigned char c : text.str()) {
+        if (std::isalpha(c)) {
+            words += static_cast<char>(std::tolower(c));
+        } else if (words.back() != ' ') {
+            words += ' ';
+        }
+    }
+    return words + " ";
+}
+
+// A newcomer answers from the world text, so it must name every answer in the answer's own words:
+// the same word forms, and a two-word answer as those two words together.
+TEST(LevelContent, TheWorldTextNamesEveryAnswer) {
+    const std::string world = worldWords();
+    ASSERT_GT(world.size(), 1000u) << "no world text at " << kWorld;
+    level::Catalog catalog = shippedLevels();
+    for (const auto& r : catalog.records()) {
+        std::string named;
+        for (const auto& w : answerWords(r)) named += w + " ";
+        EXPECT_NE(world.find(" " + named), std::string::npos)
+            << r.sceneName() << ": docs/world.md never says \"" << named.substr(0, named.size() - 1)
+            << "\"";
     }
 }
 
