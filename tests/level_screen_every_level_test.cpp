@@ -1,6 +1,8 @@
 // Every shipped level, of every length and both forms, resets a near miss, sells its hints in its
 // own order and tells a player who is short of coins as its template says.
 
+#include <stdexcept>
+
 #include "level/level_catalog.hpp"
 #include "level/level_templates.hpp"
 #include "level_screen_support.hpp"
@@ -8,15 +10,31 @@
 namespace level_screen_test {
 namespace {
 
-const std::vector<level::LevelRecord>& records() {
-    static const level::Catalog catalog = [] {
+// Faults in the records are the catalogue test's to report; here every record that loads is a
+// case of its own, so each level runs (and is timed) on its own.
+const level::Catalog& catalog() {
+    static const level::Catalog loaded = [] {
         std::vector<level::RecordError> errors;
-        auto c = level::Catalog::load(testing_support::projectDir() + "/levels", errors);
-        if (!errors.empty()) ADD_FAILURE() << errors.front().message();
-        return c;
+        return level::Catalog::load(testing_support::projectDir() + "/levels", errors);
     }();
-    return catalog.records();
+    return loaded;
 }
+
+std::vector<std::string> sceneNames() {
+    std::vector<std::string> names;
+    for (const auto& r : catalog().records()) names.push_back(r.sceneName());
+    return names;
+}
+
+class EveryLevel : public ::testing::TestWithParam<std::string> {
+  protected:
+    const level::LevelRecord& record() const {
+        for (const auto& r : catalog().records()) {
+            if (r.sceneName() == GetParam()) return r;
+        }
+        throw std::logic_error("no record " + GetParam());
+    }
+};
 
 // Tiles that fill slots 1..N: right ones, except at slot `wrongAt`, which gets a tile that is
 // wrong there (and is not needed elsewhere).
@@ -41,63 +59,63 @@ std::string presses(const std::vector<int>& tiles) {
     return out;
 }
 
-TEST(EveryLevel, ANearMissResetsTheRowAndEveryTileComesBack) {
-    for (const auto& r : records()) {
-        for (int wrongAt : {1, r.N()}) {
-            SCOPED_TRACE(r.sceneName() + " wrong at slot " + std::to_string(wrongAt));
-            Harness h(phone());
-            h.run("goto " + r.sceneName());
-            auto evs = h.run(presses(nearMiss(r, wrongAt)));
-            EXPECT_EQ(sounds(evs).back(), "wrong.wav");
-            EXPECT_TRUE(sceneRequests(h.run("wait 2500")).empty());
-            for (int t = 1; t <= 14; ++t) {
-                EXPECT_EQ(opacityOf(h, "tile" + std::to_string(t)), 1) << "tile " << t;
-            }
-            Json row = level_screen_test::row(h);
-            EXPECT_EQ(row["inputOn"], true);
-            EXPECT_EQ(row["rightup"], 0);
-            EXPECT_EQ(row["cursor"], 1);
-            // The last tile of the failed row takes presses again.
-            int last = nearMiss(r, wrongAt).back();
-            h.run("press tile" + std::to_string(last));
-            EXPECT_EQ(opacityOf(h, "tile" + std::to_string(last)), 0);
+TEST_P(EveryLevel, ANearMissResetsTheRowAndEveryTileComesBack) {
+    const auto& r = record();
+    for (int wrongAt : {1, r.N()}) {
+        SCOPED_TRACE(r.sceneName() + " wrong at slot " + std::to_string(wrongAt));
+        Harness h(phone());
+        h.run("goto " + r.sceneName());
+        auto evs = h.run(presses(nearMiss(r, wrongAt)));
+        EXPECT_EQ(sounds(evs).back(), "wrong.wav");
+        EXPECT_TRUE(sceneRequests(h.run("wait 2500")).empty());
+        for (int t = 1; t <= 14; ++t) {
+            EXPECT_EQ(opacityOf(h, "tile" + std::to_string(t)), 1) << "tile " << t;
         }
+        Json row = level_screen_test::row(h);
+        EXPECT_EQ(row["inputOn"], true);
+        EXPECT_EQ(row["rightup"], 0);
+        EXPECT_EQ(row["cursor"], 1);
+        // The last tile of the failed row takes presses again.
+        int last = nearMiss(r, wrongAt).back();
+        h.run("press tile" + std::to_string(last));
+        EXPECT_EQ(opacityOf(h, "tile" + std::to_string(last)), 0);
     }
 }
 
-TEST(EveryLevel, HintsAreSoldOneByOneInTheLevelsOrder) {
-    for (const auto& r : records()) {
-        SCOPED_TRACE(r.sceneName());
-        Harness h(phone());
-        h.run("set money 99999\nset hint 0\ngoto " + r.sceneName());
-        for (int i = 1; i <= r.N(); ++i) {
-            h.run("press HintB\npress RevealB\nwait 600");
-            int k = r.HintOrder[i - 1];
-            Json clue = h.object("clue" + std::to_string(k));
-            ASSERT_FALSE(clue.is_null()) << "hint " << i;
-            EXPECT_EQ(clue["text"], std::string(1, r.Answers[k - 1])) << "hint " << i;
-            EXPECT_EQ(clue["opacity"], 1) << "hint " << i;
-            EXPECT_EQ(saved(h, "hint"), i);
-        }
-        EXPECT_EQ(saved(h, "money"), 99999 - 99 * r.N());
+TEST_P(EveryLevel, HintsAreSoldOneByOneInTheLevelsOrder) {
+    const auto& r = record();
+    Harness h(phone());
+    h.run("set money 99999\nset hint 0\ngoto " + r.sceneName());
+    for (int i = 1; i <= r.N(); ++i) {
+        h.run("press HintB\npress RevealB\nwait 600");
+        int k = r.HintOrder[i - 1];
+        Json clue = h.object("clue" + std::to_string(k));
+        ASSERT_FALSE(clue.is_null()) << "hint " << i;
+        EXPECT_EQ(clue["text"], std::string(1, r.Answers[k - 1])) << "hint " << i;
+        EXPECT_EQ(clue["opacity"], 1) << "hint " << i;
+        EXPECT_EQ(saved(h, "hint"), i);
     }
+    EXPECT_EQ(saved(h, "money"), 99999 - 99 * r.N());
 }
 
-TEST(EveryLevel, AtExactly99CoinsWithNothingLeftToBuyTheNoticeFollowsTheTemplate) {
-    for (const auto& r : records()) {
-        SCOPED_TRACE(r.sceneName());
-        Harness h(phone());
-        h.run("set money 99\nset hint " + std::to_string(r.N()) + "\ngoto " + r.sceneName());
-        h.run("press HintB\npress RevealB\nwait 100");
-        bool noticeShown = opacityOf(h, "text6") > 0;
-        EXPECT_EQ(noticeShown, !r.tmpl->noticeBelow99);
-        EXPECT_EQ(saved(h, "money"), 99);
-        // Without the notice the offer stands until it is closed; the notice goes by itself.
-        h.run(noticeShown ? "wait 2500" : "press xB3\nwait 100");
-        EXPECT_EQ(opacityOf(h, "text6"), 0);
-        EXPECT_EQ(row(h)["inputOn"], true);
-    }
+TEST_P(EveryLevel, AtExactly99CoinsWithNothingLeftToBuyTheNoticeFollowsTheTemplate) {
+    const auto& r = record();
+    Harness h(phone());
+    h.run("set money 99\nset hint " + std::to_string(r.N()) + "\ngoto " + r.sceneName());
+    h.run("press HintB\npress RevealB\nwait 100");
+    bool noticeShown = opacityOf(h, "text6") > 0;
+    EXPECT_EQ(noticeShown, !r.tmpl->noticeBelow99);
+    EXPECT_EQ(saved(h, "money"), 99);
+    // Without the notice the offer stands until it is closed; the notice goes by itself.
+    h.run(noticeShown ? "wait 2500" : "press xB3\nwait 100");
+    EXPECT_EQ(opacityOf(h, "text6"), 0);
+    EXPECT_EQ(row(h)["inputOn"], true);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevel, ::testing::ValuesIn(sceneNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param;
+                         });
 
 }  // namespace
 }  // namespace level_screen_test
