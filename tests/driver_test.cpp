@@ -152,6 +152,14 @@ TEST(Driver, TapTouchesAPointInContentUnits) {
 TEST(Driver, WaitRunsTimersAtTheirExactTimeAndStampsEvents) {
     Harness h(noLevels());
     std::vector<double> firedAt;
+    // `wait 0` is a step where the clock stands: what is due now runs.
+    const double start = h.now();
+    h.runtime().after(0, [&] { firedAt.push_back(h.now()); });
+    EXPECT_TRUE(errorsIn(h.run("wait 0")).empty());
+    EXPECT_EQ(firedAt, std::vector<double>{start});
+    EXPECT_EQ(h.now(), start);
+    firedAt.clear();
+
     h.runtime().after(250, [&] { firedAt.push_back(h.now()); });
     h.run("wait 249.5");
     EXPECT_TRUE(firedAt.empty());
@@ -216,6 +224,51 @@ TEST(Driver, GotoSwitchesWithoutEffectAndLetsTheSwitchFinish) {
     EXPECT_EQ(h.state()["scene"], "game5");
     for (const auto& o : h.dump()) EXPECT_NE(o["parent"], "menu2") << o;
     EXPECT_EQ(h.object("Five")["parent"], "game5");
+}
+
+TEST(Driver, GotoDuringASlideSettlesItAndSwitches) {
+    Harness h(noLevels());
+    for (std::string name : {"slow", "other"}) {
+        h.runtime().scenes().add(name, [&h, name] {
+            auto g = engine::Group::make();
+            h.runtime().newRect(g.get(), 10, 10, {1, 2, 3})->setName(name + "-rect");
+            return g;
+        });
+    }
+    h.runtime().dispatch([&] { h.runtime().scenes().go("slow", engine::Effect::FromRight); });
+    h.run("wait 100.25");
+    ASSERT_TRUE(h.runtime().scenes().busy());
+
+    auto evs = h.run("goto other\nwait 1000");
+    EXPECT_TRUE(errorsIn(evs).empty());
+    EXPECT_EQ(h.state()["scene"], "other");
+    std::set<std::string> parents;
+    for (const auto& o : h.dump()) parents.insert(o["parent"].get<std::string>());
+    EXPECT_EQ(parents.count("slow"), 0u);
+    EXPECT_EQ(parents.count("menu2"), 0u);
+    EXPECT_EQ(h.object("other")["x"], 0);
+    EXPECT_FALSE(h.runtime().scenes().busy());
+}
+
+TEST(Driver, ScriptsThatOnceFrozeTheClockEnd) {
+    // The clock once stopped for good when a step landed on a fractional transition end.
+    struct Case {
+        const char* script;
+        double endsAt;
+    };
+    const Case cases[] = {
+        {"goto game1\npress tile4\nwait 16.666666666666668\npress EraseB\nwait 1000\nquit",
+         1016.666667},
+        {"wait 1738.1869249999993\npress PlayB\nwait 1000\nquit", 2738.186925},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        Harness h;
+        auto evs = h.run(c.script);
+        EXPECT_TRUE(errorsIn(evs).empty());
+        EXPECT_NEAR(h.now(), c.endsAt, 1e-6);
+        EXPECT_FALSE(h.driver().run("state")) << "the script ran to its quit";
+    }
 }
 
 TEST(Driver, AnOpenAlertIsModalUntilTheScriptPressesOneOfItsButtons) {

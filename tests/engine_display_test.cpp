@@ -182,30 +182,56 @@ TEST(Touches, AButtonHiddenByItsOwnPressIsNotReleased) {
 }
 
 TEST(Touches, TapAndTouchAreSeparateKinds) {
-    Engine e;
-    Recorder tapper, toucher;
-    auto tapTarget = e.rect(nullptr, "tapTarget", 100, 100);
-    tapper.listenTap(*tapTarget);
-    auto touchTarget = e.rect(nullptr, "touchTarget", 100, 100);
-    toucher.listenTouch(*touchTarget);
+    // Above the tap target lies something that takes the finger but no taps; it gets its own
+    // kind of touch, and the tap target beneath still gets its tap.
+    struct Case {
+        const char* above;
+        bool button;
+        std::vector<std::string> aboveGets;
+    };
+    const Case cases[] = {
+        {"a touch listener", false, {"began", "moved", "ended"}},
+        {"a button", true, {"press", "release"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.above);
+        Engine e;
+        Recorder tapper;
+        auto tapTarget = e.rect(nullptr, "tapTarget", 100, 100);
+        tapper.listenTap(*tapTarget);
+        std::vector<std::string> got;
+        if (c.button) {
+            engine::ButtonSpec spec;
+            spec.normalFile = spec.pressedFile = "b.png";
+            spec.width = spec.height = 40;
+            spec.onPress = [&] { got.push_back("press"); };
+            spec.onRelease = [&] { got.push_back("release"); };
+            e.rt.newButton(nullptr, spec)->setPosition(100, 100);
+        } else {
+            e.rect(nullptr, "touchTarget", 100, 100)->onTouch = [&](const engine::TouchEvent& ev) {
+                const char* names[] = {"began", "moved", "ended", "cancelled"};
+                got.push_back(names[static_cast<int>(ev.phase)]);
+            };
+        }
 
-    // The touch listener above takes every phase; the tap listener beneath it still gets its tap,
-    // once, when the tap completes.
-    e.down(100, 100);
-    EXPECT_EQ(tapper.taps, 0);
-    e.finger(TouchPhase::Moved, 102, 101);
-    e.up(102, 101);
-    EXPECT_EQ(toucher.phases,
-              (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended}));
-    EXPECT_EQ(tapper.taps, 1);
+        // The tap completes once, when the finger is lifted.
+        e.down(100, 100);
+        EXPECT_EQ(tapper.taps, 0);
+        e.finger(TouchPhase::Moved, 102, 101);
+        e.up(102, 101);
+        EXPECT_EQ(got, c.aboveGets);
+        EXPECT_EQ(tapper.taps, 1);
 
-    // A drag is no tap, and neither is a cancelled touch.
-    e.down(90, 90);
-    e.up(115, 115);
-    e.down(100, 100);
-    e.finger(TouchPhase::Cancelled, 100, 100);
-    EXPECT_EQ(tapper.taps, 1);
-    EXPECT_EQ(toucher.phases.back(), TouchPhase::Cancelled);
+        // A drag is no tap, and neither is a cancelled touch.
+        e.down(90, 90);
+        e.up(115, 115);
+        e.down(100, 100);
+        e.finger(TouchPhase::Cancelled, 100, 100);
+        EXPECT_EQ(tapper.taps, 1);
+        if (!c.button) {
+            EXPECT_EQ(got.back(), "cancelled");
+        }
+    }
 }
 
 TEST(RemovedHandles, EveryLaterCallDoesNothing) {

@@ -57,6 +57,31 @@ TEST(SceneSwitch, TheNewSceneIsBuiltAfterTheHandlerThatAskedForItReturns) {
     EXPECT_EQ(s.rt.scenes().current(), "b");
 }
 
+TEST(SceneSwitch, ASecondTapInTheSameStepReachesTheSceneTheFirstAskedFor) {
+    // Both taps arrive before one step, as a quick double tap between two frames does: the
+    // switch is built between them, so the second lands on the new scene.
+    Scenes s;
+    int tapsOnA = 0, tapsOnNext = 0;
+    s.rt.scenes().add("next", [&] {
+        auto g = engine::Group::make();
+        s.rect(g.get(), "next-rect", 160, 240)->onTap = [&] { ++tapsOnNext; };
+        return g;
+    });
+    s.go("a", Effect::None);
+    s.groups["a"]->members()[0]->onTap = [&] {
+        ++tapsOnA;
+        s.rt.scenes().go("next", Effect::None);
+    };
+    for (int i = 0; i < 2; ++i) {
+        s.rt.queueTouch(engine::TouchPhase::Began, 160, 240);
+        s.rt.queueTouch(engine::TouchPhase::Ended, 160, 240);
+    }
+    s.rt.advance(0);
+    EXPECT_EQ(tapsOnA, 1);
+    EXPECT_EQ(tapsOnNext, 1);
+    EXPECT_EQ(s.rt.scenes().current(), "next");
+}
+
 TEST(SceneSwitch, TheNewSceneSlidesInAndTheOldGroupGoesWhenTheSlideEnds) {
     struct Case {
         Effect effect;

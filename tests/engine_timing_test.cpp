@@ -23,29 +23,47 @@ TEST(Transitions, ReachTheirTargetAndCompleteOnceAtTheirEnd) {
     EXPECT_DOUBLE_EQ(r->opacity(), 0);
 }
 
-TEST(Transitions, ADirectSetCancelsThatPropertyOnly) {
+TEST(Transitions, ADirectSetOrANewerTransitionTakesThatPropertyOverFromARunningOne) {
     struct Case {
         const char* what;
         std::vector<engine::Target> targets;
-        bool completes;
+        bool newer;      // taken over by a newer transition rather than set directly
+        bool completes;  // the older one's completion runs
     };
     const Case cases[] = {
-        {"the only property set directly: cancelled, no completion", {{Prop::Opacity, 0}}, false},
+        {"the only property set directly: cancelled, no completion",
+         {{Prop::Opacity, 0}},
+         false,
+         false},
         {"one of two set directly: the other runs on and completes",
          {{Prop::Opacity, 0}, {Prop::Rotation, 90}},
+         false,
+         true},
+        {"the only property taken by a newer transition: no completion",
+         {{Prop::Opacity, 0}},
+         true,
+         false},
+        {"one of two taken by a newer transition: the other runs on and completes",
+         {{Prop::Opacity, 0}, {Prop::Rotation, 90}},
+         true,
          true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Engine e;
         auto r = e.rect(nullptr, "r", 0, 0);
-        int completions = 0;
+        int completions = 0, newerCompletions = 0;
         e.rt.transition(r, c.targets, 400, [&] { ++completions; });
         e.rt.advance(100);
-        r->setOpacity(0.8);
+        if (c.newer) {
+            e.rt.transition(r, {{Prop::Opacity, 0.8}}, 50.5, [&] { ++newerCompletions; });
+        } else {
+            r->setOpacity(0.8);
+        }
         e.rt.advance(1000);
         EXPECT_DOUBLE_EQ(r->opacity(), 0.8);
         EXPECT_EQ(completions, c.completes ? 1 : 0);
+        EXPECT_EQ(newerCompletions, c.newer ? 1 : 0);
         if (c.targets.size() > 1) {
             EXPECT_DOUBLE_EQ(r->rotation(), 90);
         }
@@ -98,7 +116,7 @@ TEST(Timers, FireAtTheirExactDueTimeInDueThenCreationOrder) {
     e.rt.advance(1);
     const std::vector<std::pair<std::string, double>> want = {
         {"b40", 40},   {"a100", 100}, {"c100", 100},
-        {"d100", 100}, {"e100", 100}, {"third", 1000.0 / 3},
+        {"d100", 100}, {"e100", 100}, {"third", 333.333333},  // to the nanosecond
     };
     EXPECT_EQ(fired, want);
 }
@@ -111,7 +129,7 @@ TEST(Frames, RunEverySixtiethOfASecondHoweverTheClockIsAdvanced) {
         auto id = e.rt.addFrameListener([&] { at.push_back(e.rt.now()); });
         for (double t = 0; t < 1000 - 1e-9; t += chunk) e.rt.advance(std::min(chunk, 1000 - t));
         ASSERT_EQ(at.size(), 60u);
-        for (size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(at[k], (k + 1) * 1000.0 / 60, 1e-9);
+        for (size_t k = 0; k < at.size(); ++k) EXPECT_NEAR(at[k], (k + 1) * 1000.0 / 60, 0.5e-6);
         e.rt.removeFrameListener(id);
         e.rt.advance(100);
         EXPECT_EQ(at.size(), 60u);

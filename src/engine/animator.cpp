@@ -18,10 +18,10 @@ double ease(Easing e, double t) {
 }
 }  // namespace
 
-void Animator::to(const ObjectPtr& obj, std::vector<Target> targets, double durationMs, double now,
+void Animator::to(const ObjectPtr& obj, std::vector<Target> targets, Ticks duration, Ticks now,
                   std::function<void()> onComplete, Easing easing) {
     if (!obj || obj->removed()) return;
-    Transition tr{obj, {}, now, std::max(0.0, durationMs), easing, std::move(onComplete)};
+    Transition tr{obj, {}, now, later(now, duration), easing, std::move(onComplete)};
     for (const auto& t : targets) {
         // A newer transition of the same property takes it over from an older one.
         for (auto& other : running_) {
@@ -35,7 +35,7 @@ void Animator::to(const ObjectPtr& obj, std::vector<Target> targets, double dura
     running_.push_back(std::move(tr));
 }
 
-void Animator::update(double now) {
+void Animator::update(Ticks now) {
     // Completions may start new transitions; those join after this pass.
     std::vector<Transition> current;
     current.swap(running_);
@@ -45,7 +45,12 @@ void Animator::update(double now) {
         if (!obj || obj->removed()) continue;
         // One made with no targets is a pure delay and runs to its completion.
         bool anyLive = tr.tracks.empty();
-        double t = tr.duration <= 0 ? 1.0 : std::clamp((now - tr.start) / tr.duration, 0.0, 1.0);
+        const bool done = now >= tr.end;
+        // Only the look in between comes from a division; whether it is over never does.
+        double t = done ? 1.0
+                        : std::clamp(static_cast<double>(now - tr.start) /
+                                         static_cast<double>(tr.end - tr.start),
+                                     0.0, 1.0);
         for (auto& track : tr.tracks) {
             if (!track.live || obj->generation(track.prop) != track.generation) {
                 track.live = false;
@@ -53,10 +58,10 @@ void Animator::update(double now) {
             }
             anyLive = true;
             double v = track.from + (track.to - track.from) * ease(tr.easing, t);
-            obj->animate(track.prop, t >= 1.0 ? track.to : v);
+            obj->animate(track.prop, done ? track.to : v);
         }
         if (!anyLive) continue;
-        if (t >= 1.0) {
+        if (done) {
             if (tr.onComplete) completions.push_back(std::move(tr.onComplete));
         } else {
             running_.push_back(std::move(tr));
@@ -66,11 +71,10 @@ void Animator::update(double now) {
     for (auto& done : completions) done();
 }
 
-double Animator::nextEnd() const {
-    double best = -1;
+Ticks Animator::nextEnd() const {
+    Ticks best = -1;
     for (const auto& tr : running_) {
-        double end = tr.start + tr.duration;
-        if (best < 0 || end < best) best = end;
+        if (best < 0 || tr.end < best) best = tr.end;
     }
     return best;
 }

@@ -3,11 +3,16 @@
 // a property drops it from any running transition; a transition left with nothing to move ends
 // without calling its completion, and so does one whose object was removed. One started with no
 // targets moves nothing and completes after its time.
+//
+// A transition's end is worked out once, when it starts; it is done exactly when the clock has
+// reached that end (never by its progress coming out at 1), and the same end is what nextEnd
+// reports, so a clock brought to it always finishes it.
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "engine/clock.hpp"
 #include "engine/display_object.hpp"
 
 namespace engine {
@@ -21,12 +26,12 @@ struct Target {
 
 class Animator {
   public:
-    void to(const ObjectPtr& obj, std::vector<Target> targets, double durationMs, double now,
+    void to(const ObjectPtr& obj, std::vector<Target> targets, Ticks duration, Ticks now,
             std::function<void()> onComplete = nullptr, Easing easing = Easing::Linear);
     // Brings every transition to time now; completions run in the order transitions were started.
-    void update(double now);
+    void update(Ticks now);
     // The earliest end among running transitions, or a negative number if none runs.
-    double nextEnd() const;
+    Ticks nextEnd() const;
     bool idle() const { return running_.empty(); }
 
   private:
@@ -39,7 +44,7 @@ class Animator {
     struct Transition {
         std::weak_ptr<DisplayObject> obj;
         std::vector<Track> tracks;
-        double start, duration;
+        Ticks start, end;
         Easing easing;
         std::function<void()> onComplete;
     };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <sstream>
 
 #include "engine/log.hpp"
 
@@ -83,11 +84,12 @@ std::shared_ptr<Button> Runtime::newButton(Group* parent, ButtonSpec spec) {
 
 void Runtime::transition(const ObjectPtr& obj, std::vector<Target> targets, double durationMs,
                          std::function<void()> onComplete, Easing easing) {
-    animator_.to(obj, std::move(targets), durationMs, now_, std::move(onComplete), easing);
+    animator_.to(obj, std::move(targets), ticksFromMs(durationMs), now_, std::move(onComplete),
+                 easing);
 }
 
 TimerId Runtime::after(double delayMs, std::function<void()> fn) {
-    return scheduler_.after(now_, delayMs, std::move(fn));
+    return scheduler_.after(now_, ticksFromMs(delayMs), std::move(fn));
 }
 
 ListenerId Runtime::addFrameListener(std::function<void()> fn) {
@@ -157,19 +159,44 @@ void Runtime::step(bool frame) {
     }
 }
 
+namespace {
+// The earlier of two moments where a negative one means "none".
+Ticks earliest(Ticks a, Ticks b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    return std::min(a, b);
+}
+}  // namespace
+
+double Runtime::msUntilNextEvent() const {
+    Ticks next = earliest(scheduler_.nextDue(), animator_.nextEnd());
+    if (next < 0) return -1;
+    return msFromTicks(std::max<Ticks>(0, next - now_));
+}
+
 void Runtime::advance(double ms) {
-    const double target = now_ + std::max(0.0, ms);
+    if (std::isnan(ms)) {
+        logLine("the clock was told to move on by NaN ms; it ran one step where it stood");
+        ms = 0;
+    } else if (ms > kLongestAdvanceMs) {
+        std::ostringstream said;
+        said << ms;
+        logLine("the clock was told to move on by " + said.str() +
+                " ms; it moved on by one day, the longest step it takes");
+        ms = kLongestAdvanceMs;
+    }
+    const Ticks target = later(now_, ticksFromMs(ms));
     step(false);  // whatever is queued or due now
+    // Every pass runs a frame or finishes a timer or transition whose moment has come (all of
+    // them at or before `next`), and frames stop at the target, so this ends.
     while (true) {
-        double nextFrame = (frameCount_ + 1) * kFrameMs;
-        double next = nextFrame;
-        double due = scheduler_.nextDue();
-        if (due >= 0 && due < next) next = due;
-        double end = animator_.nextEnd();
-        if (end >= 0 && end < next) next = end;
-        if (next > target + 1e-9) break;
+        // No frame comes at the end of time: the clock stands still there.
+        Ticks nextFrame = frameTime(frameCount_ + 1);
+        if (nextFrame >= kEndOfTime) nextFrame = -1;
+        const Ticks next = earliest(nextFrame, earliest(scheduler_.nextDue(), animator_.nextEnd()));
+        if (next < 0 || next > target) break;
         now_ = std::max(now_, next);
-        step(std::abs(now_ - nextFrame) < 1e-9 || now_ > nextFrame);
+        step(nextFrame >= 0 && now_ >= nextFrame);
     }
     now_ = target;
 }

@@ -1,7 +1,11 @@
 #pragma once
-// The one event thread. The runtime owns the clock (milliseconds), the stage, the timers, the
-// transitions, the scene manager and the listeners. A backend feeds it input and system events
-// and advances its clock: tests and the driver by exact virtual steps, the window by real time.
+// The one event thread. The runtime owns the clock, the stage, the timers, the transitions, the
+// scene manager and the listeners. A backend feeds it input and system events and advances its
+// clock: tests and the driver by exact virtual steps, the window by real time.
+//
+// Times come in and go out in milliseconds (doubles); inside, the clock counts whole nanoseconds
+// (clock.hpp says why). A due time or an end is rounded to the tick once, when it is set, and
+// that one value decides both when the step runs and that the thing is over then.
 //
 // Each step at a moment t delivers queued input, then the timers due (in due order, then creation
 // order), then brings transitions to t, then runs the frame listeners if t is a frame time.
@@ -14,6 +18,7 @@
 #include <string>
 
 #include "engine/animator.hpp"
+#include "engine/clock.hpp"
 #include "engine/display_object.hpp"
 #include "engine/scene_manager.hpp"
 #include "engine/scheduler.hpp"
@@ -48,7 +53,7 @@ class Runtime {
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    double now() const { return now_; }
+    double now() const { return msFromTicks(now_); }
     const Screen& screen() const { return screen_; }
     const Services& services() const { return services_; }
     const std::shared_ptr<const TextMetrics>& metrics() const { return metrics_; }
@@ -87,9 +92,16 @@ class Runtime {
     // answer a service (a dialog button, a store outcome) between steps.
     void dispatch(const std::function<void()>& fn);
 
-    // Runs every step up to now + ms. With ms 0 it runs one step at the current time.
+    // Runs every step up to now + ms. With ms 0 (or less) it runs one step at the current time.
+    // It always returns: a NaN counts as 0 and a step longer than kLongestAdvanceMs is cut to
+    // it (both logged), and the clock stops at the end of time.
     void advance(double ms);
-    static constexpr double kFrameMs = 1000.0 / 60.0;
+    static constexpr double kFrameMs = 1000.0 / 60.0;  // frame k: k * kFrameMs, to the tick
+    static constexpr double kLongestAdvanceMs = 24 * 60 * 60 * 1000.0;
+
+    // Milliseconds from now until the earliest timer due or transition end (0 if one is due
+    // already), or a negative number when none is waiting. Frames are not counted.
+    double msUntilNextEvent() const;
 
     // Where problems that stop nothing are told (a switch to a scene that does not exist); with
     // no listener they go to the log.
@@ -104,8 +116,8 @@ class Runtime {
     Screen screen_;
     std::shared_ptr<const TextMetrics> metrics_;
     std::shared_ptr<Group> stage_, sceneLayer_;
-    double now_ = 0;
-    long frameCount_ = 0;
+    Ticks now_ = 0;
+    std::int64_t frameCount_ = 0;  // frames run so far; the next is frameTime(frameCount_ + 1)
     Scheduler scheduler_;
     Animator animator_;
     TouchDispatcher touches_;

@@ -1,12 +1,10 @@
 #include "engine/scheduler.hpp"
 
-#include <algorithm>
-
 namespace engine {
 
-TimerId Scheduler::after(double now, double delayMs, std::function<void()> fn) {
+TimerId Scheduler::after(Ticks now, Ticks delay, std::function<void()> fn) {
     TimerId id = ++next_;
-    double due = now + std::max(0.0, delayMs);
+    Ticks due = later(now, delay);
     timers_.emplace(std::make_pair(due, id), std::move(fn));
     dueOf_[id] = due;
     return id;
@@ -19,7 +17,7 @@ void Scheduler::cancel(TimerId id) {
     dueOf_.erase(it);
 }
 
-void Scheduler::fireDue(double now, const std::function<void()>& afterEach) {
+void Scheduler::fireDue(Ticks now, const std::function<void()>& afterEach) {
     while (!timers_.empty() && timers_.begin()->first.first <= now) {
         auto node = timers_.extract(timers_.begin());
         dueOf_.erase(node.key().second);
@@ -28,7 +26,7 @@ void Scheduler::fireDue(double now, const std::function<void()>& afterEach) {
     }
 }
 
-double Scheduler::nextDue() const {
+Ticks Scheduler::nextDue() const {
     return timers_.empty() ? -1 : timers_.begin()->first.first;
 }
 

@@ -72,7 +72,7 @@ engine::DisplayObject* findNewest(const engine::Group& g, const std::string& nam
     return best;
 }
 
-constexpr double kLongestWaitMs = 24 * 60 * 60 * 1000.0;
+constexpr double kLongestWaitMs = engine::Runtime::kLongestAdvanceMs;
 
 bool parseNumber(const std::string& s, double& out) {
     std::istringstream in(s);
