@@ -1,6 +1,7 @@
 // The command line: the window (default), the headless driver, the level check and screenshots.
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <iostream>
 
@@ -37,6 +38,10 @@ bool loadLevels(const app::LaunchOptions& o, level::Catalog& out) {
 int runHeadless(const app::LaunchOptions& o, const app::Settings& file,
                 const level::Catalog& catalog, std::istream& script, std::ostream& events,
                 bool screenshotAtEnd) {
+    // A reader that stops early must not end the run before its saves: a failed write of an
+    // event only stops the events (see EventSink). Nothing here starts a program that would
+    // inherit the setting.
+    std::signal(SIGPIPE, SIG_IGN);
     engine::Runtime* rtp = nullptr;
     headless::EventSink sink(events, [&rtp] { return rtp ? rtp->now() : 0.0; });
     headless::HeadlessServices services(sink, o.seed);
@@ -102,8 +107,7 @@ int main(int argc, char** argv) {
     }
     // The driver stays deterministic: it reads a settings file only when one is named.
     app::Settings file;
-    if (o.mode == app::Mode::Window || o.settingsGiven)
-        file = app::loadSettings(o.settingsFile, std::cerr);
+    if (o.mode == app::Mode::Window || o.settingsGiven) file = app::loadSettings(o.settingsFile);
     app::applySettings(file, o);
     try {
         if (o.mode == app::Mode::Headless)

@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.hpp"
 #include "level/level_catalog.hpp"
 #include "level/level_templates.hpp"
+#include "level/question_fit.hpp"
 
 namespace {
 
@@ -72,6 +74,18 @@ Json keyTable(const std::string& pool, const std::string& answer, int columns) {
     return rows;
 }
 
+// Four lines whose first, a full screen wide, stands beside the lowest two icons.
+const std::string kBesideTheIcons =
+    "Emberhold smiths forge this iron cap\nto guard a soldier's head in\nbattle. What do they\n"
+    "call it?";
+// As wide as the narrow screens allow without breaking.
+constexpr const char* kLong = "guard a soldier's head in battle, they";
+
+std::shared_ptr<const engine::TextMetrics> gameFonts() {
+    static auto metrics = std::make_shared<engine::TextMetrics>(engine::defaultFontTable());
+    return metrics;
+}
+
 // A six-letter level: E on tiles 7 and 9 (slots 2 and 5), T on tiles 2 and 11 (a spare copy for
 // slot 6), the rest on one tile each.
 const std::string kPool = "YTMHLAEDEFTIRO";
@@ -87,7 +101,7 @@ Json goodInline() {
             {"SlotX", {0.25, 0.35, 0.45, 0.55, 0.65, 0.75}},
             {"BoxSize", 25},
             {"HintOrder", {2, 5, 3, 4, 1, 6}},
-            {"NextScene", "game15"},
+            {"NextScene", "menu2"},  // alone in its folder, it is the last level
             {"NextLevel", 15}};
 }
 
@@ -187,6 +201,12 @@ TEST(LevelRecord, EachBrokenRecordIsRefusedWithItsFieldAndRule) {
         {"a question line of 37 characters",
          [](Json& j) { j["QuestWord"] = "Short line\n" + std::string(37, 'x'); }, "QuestWord",
          "line 2 has 37 characters; a line has at most 36"},
+        {"a blank question line",
+         [](Json& j) { j["QuestWord"] = "Emberhold smiths forge this\n \niron cap. What is it?"; },
+         "QuestWord", "line 2 is blank"},
+        {"a long first line of four beside the icons",
+         [](Json& j) { j["QuestWord"] = kBesideTheIcons; }, "QuestWord",
+         "line 1 as drawn (\"Emberhold smiths forge this iron cap\") runs into the social icon"},
         {"a hint order that repeats a slot", [](Json& j) { j["HintOrder"] = {2, 5, 3, 4, 1, 1}; },
          "HintOrder", "every slot from 1 to 6 once"},
         {"a hint order too short",
@@ -229,6 +249,8 @@ TEST(LevelRecord, EachBrokenRecordIsRefusedWithItsFieldAndRule) {
          "\"InlineKey\" or \"KeyTable\""},
         {"a video alert that is not text", [](Json& j) { j["VideoAlert"] = 1; }, "VideoAlert",
          "text"},
+        {"a purchase flag without a name", [](Json& j) { j["BuyitFlag"] = ""; }, "BuyitFlag",
+         "must be a text that is not empty"},
         {"a key table on the first form", [](Json& j) { j["form"] = "InlineKey"; }, "AnswerKey",
          "key-table form only", Form::KeyTable},
         {"a key-table record without its table", [](Json& j) { j.erase("AnswerKey"); }, "AnswerKey",
@@ -243,8 +265,6 @@ TEST(LevelRecord, EachBrokenRecordIsRefusedWithItsFieldAndRule) {
              j["AnswerKey"] = keyTable("HELMETEDABCFGI", "HELMETED", 11);
          },
          "form", "the template Tmpl8 has no key-table form", Form::KeyTable},
-        {"a key-table letter size off the template's", [](Json& j) { j["ButtonFont"] = 12; },
-         "ButtonFont", "must be 16, the size of the key-table form of Tmpl6", Form::KeyTable},
         {"a key table of 13 rows", [](Json& j) { j["AnswerKey"].erase(13); }, "AnswerKey",
          "14 rows", Form::KeyTable},
         {"a key row of six columns",
@@ -252,9 +272,6 @@ TEST(LevelRecord, EachBrokenRecordIsRefusedWithItsFieldAndRule) {
          "AnswerKey[3]", "has 6 cells; a key table of Tmpl6 has 11", Form::KeyTable},
         {"a key cell that is not a boolean", [](Json& j) { j["AnswerKey"][2][5] = 0; },
          "AnswerKey[2][5]", "true or false", Form::KeyTable},
-        {"a true cell past the answer", [](Json& j) { j["AnswerKey"][6][8] = true; },
-         "AnswerKey[6][8]", "must be false: slot 9 lies past the answer's 6 letters",
-         Form::KeyTable},
         {"a decoy marked right", [](Json& j) { j["AnswerKey"][0][0] = true; }, "AnswerKey[0][0]",
          "must be false: tile 1 carries 'Y' and slot 1 holds 'H'", Form::KeyTable},
         {"one of two like tiles marked wrong", [](Json& j) { j["AnswerKey"][8][1] = false; },
@@ -318,6 +335,63 @@ TEST(LevelRecord, EveryFaultOfEveryFileIsToldAndOnlyGoodRecordsLoad) {
         << told(errors);
 }
 
+// Each record of a folder leads on to a scene and stores a level; both must be records there.
+TEST(LevelRecord, WhereARecordLeadsMustBeARecordOfTheFolder) {
+    struct Link {
+        int level;
+        std::string next;
+        int nextLevel;
+        bool broken = false;  // the file has a fault of its own
+    };
+    struct Case {
+        const char* what;
+        std::vector<Link> folder;
+        std::set<std::string> faults;  // "file: field: rule"
+    };
+    const std::string noRecord = "names no level record: there is no ";
+    const std::vector<Case> cases = {
+        {"a chain that ends at the menu", {{14, "game15", 15}, {15, "menu2", 16}}, {}},
+        {"a jump over numbers that have no record",
+         {{14, "game100", 100}, {100, "menu2", 101}},
+         {}},
+        {"a scene and a level with no record",
+         {{14, "game16", 16}, {15, "menu2", 16}},
+         {"game14.json: NextScene: \"game16\" " + noRecord + "game16.json",
+          "game14.json: NextLevel: 16 " + noRecord + "game16.json"}},
+        {"a stored level with no record",
+         {{14, "game15", 99}, {15, "menu2", 16}},
+         {"game14.json: NextLevel: 99 " + noRecord + "game99.json"}},
+        {"back to the menu, storing a level inside the chain that has no record",
+         {{14, "game15", 15}, {15, "menu2", 3}},
+         {"game15.json: NextLevel: 3 " + noRecord +
+          "game3.json; past the last level (15) it would say every level is solved"}},
+        {"a next record with a fault of its own is not told twice",
+         {{14, "game15", 15}, {15, "menu2", 16, true}},
+         {"game15.json: Letters[0]: must be one upper-case letter, A to Z"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempLevels dir;
+        for (const auto& link : c.folder) {
+            Json j = goodInline();
+            j["LevelNum"] = link.level;
+            j["NextScene"] = link.next;
+            j["NextLevel"] = link.nextLevel;
+            if (link.broken) j["Letters"][0] = "y";
+            dir.write("game" + std::to_string(link.level) + ".json", j.dump());
+        }
+        std::vector<RecordError> errors;
+        Catalog catalog = dir.load(errors);
+        std::set<std::string> got;
+        for (const auto& e : errors) got.insert(e.message());
+        EXPECT_EQ(got, c.faults);
+        // A record at fault is left out with the others.
+        std::set<std::string> faultyFiles;
+        for (const auto& e : errors) faultyFiles.insert(e.file);
+        EXPECT_EQ(catalog.size(), c.folder.size() - faultyFiles.size());
+    }
+}
+
 TEST(LevelRecord, AMissingOrEmptyFolderIsAFault) {
     std::vector<RecordError> errors;
     Catalog::load("/nonexistent/levels", errors);
@@ -353,7 +427,7 @@ TEST(LevelRecord, AFirstFormRecordTakesWhatItLeavesOutFromItsTemplate) {
     EXPECT_EQ(r.ButtonSizeX, 25);
     EXPECT_EQ(r.ButtonSizeY, 25);
     EXPECT_EQ(r.ButtonFont, 16);
-    EXPECT_EQ(r.NextScene, "game15");
+    EXPECT_EQ(r.NextScene, "menu2");
     EXPECT_EQ(r.NextLevel, 15);
     EXPECT_EQ(r.VideoAlert, "Please check your connection to watch the video 1");
     EXPECT_EQ(r.AnswerKey.size(), 14u);
@@ -384,6 +458,7 @@ TEST(LevelRecord, AKeyTableRecordTakesTheKeyTableSizeOfItsTemplate) {
 TEST(LevelRecord, ARowOrOrderTheTemplateHasOnlyOneOfMayBeLeftOut) {
     Json j = goodInline();
     j["LevelNum"] = 138;
+    j["NextLevel"] = 139;
     j["template"] = "Tmpl3";
     j["Answers"] = letters("OWL");
     j["Letters"] = letters("KVYRCHMOTNLDEW");
@@ -404,6 +479,67 @@ TEST(LevelRecord, AQuestionLineCountsCharactersNotBytes) {
     std::vector<RecordError> errors;
     loadOne("game14.json", j.dump(), errors);
     EXPECT_TRUE(errors.empty()) << told(errors);
+}
+
+// The question is measured as the screen lays it out: centred at 200 units below the top of the
+// visible area, lines 16.3 units apart, between icons whose row runs from 80 to 170 units down at
+// both edges. In four lines the first stands beside the lowest icons; in six, the first two do.
+TEST(QuestionFit, ALineBesideTheIconsMustBeShortWhereverItIsDrawn) {
+    struct Case {
+        const char* what;
+        std::string question;
+        // Each clash as "line N: icon", in the order told.
+        std::vector<std::string> clashes;
+        std::string screensHave;  // the screens named in the first clash
+    };
+    const std::vector<Case> cases = {
+        {"a long first line of four",
+         kBesideTheIcons,
+         {"line 1: the social icon", "line 1: the coin-store icon"},
+         "on PadDevice (360.0 x 480.0), TallPhoneDevice (320.0 x 568.0), PhoneDevice (320.0 x "
+         "480.0), TallDevice (320.0 x 570.0), OtherDevice (320.0 x 512.0): "},
+        {"the same words with a short first line",
+         "Emberhold smiths forge\nthis iron cap to guard a soldier's\nhead in battle. What do "
+         "they\ncall it?",
+         {},
+         ""},
+        {"two lines, however long, stand below the icons",
+         "Emberhold smiths forge this iron cap to\nguard a soldier's head. What is it?",
+         {},
+         ""},
+        {"the second of six lines, long",
+         "Emberhold\n" + std::string(kLong) + "\nc\nd\ne\nf?",
+         {"line 2: the social icon", "line 2: the coin-store icon"},
+         "on PadDevice"},
+        {"a first line that the wider pad screen leaves room for",
+         "Emberhold smiths forge this cap\nto guard a soldier's head in\nbattle. What do "
+         "they\ncall it?",
+         {"line 1: the social icon", "line 1: the coin-store icon"},
+         "on TallPhoneDevice (320.0 x 568.0), PhoneDevice"},
+        // Too wide for 320 units, the last line breaks there, and the fourth line it makes pushes
+        // the first up beside the icons; the pad screen draws it whole and all three in the clear.
+        {"a last line too wide for the narrow screens",
+         "Emberhold smiths forge this cap\nto guard\nthe head of a soldier who marches to war?",
+         {"line 1: the social icon", "line 1: the coin-store icon"},
+         "on TallPhoneDevice (320.0 x 568.0), PhoneDevice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto told = level::questionClashes(c.question, gameFonts());
+        std::vector<std::string> got;
+        for (const auto& clash : told) {
+            auto as = clash.find(" as drawn"), into = clash.find("runs into "),
+                 on = clash.find(" on ", into);
+            ASSERT_NE(into, std::string::npos) << clash;
+            got.push_back(clash.substr(0, as) + ": " + clash.substr(into + 10, on - into - 10));
+        }
+        EXPECT_EQ(got, c.clashes);
+        if (!told.empty()) {
+            EXPECT_NE(told[0].find(c.screensHave), std::string::npos) << told[0];
+            EXPECT_NE(told[0].find("the icon x 0.0 to 40.0, y 130.0 to 170.0"), std::string::npos)
+                << told[0];
+        }
+    }
 }
 
 // Tiles right at each slot of the fixture: E on tiles 7 and 9 stands at slots 2 and 5; T on tiles
@@ -443,6 +579,41 @@ TEST(LevelRecord, RightNeverReadsAKeyCellPastTheAnswer) {
     r.AnswerKey.assign(2, std::vector<bool>(1, true));  // a short table reads as wrong, not past it
     EXPECT_FALSE(r.right(1, 2));
     EXPECT_FALSE(r.right(3, 1));
+}
+
+// What the game reads of a key-table record decides: cells past the answer are never read, and
+// the record's placed-letter size is the one its letters take. Both load, with a warning, since
+// neither is what the template's levels hold.
+TEST(LevelRecord, AKeyTableRecordMayHoldCellsPastTheAnswerAndALetterSizeOfItsOwn) {
+    Json j = goodKeyTable();
+    j["AnswerKey"][6][8] = true;
+    j["AnswerKey"][0][10] = true;
+    j["ButtonSizeX"] = 30;
+    j["ButtonFont"] = 12;
+    std::vector<RecordError> errors;
+    engine::LogCapture log;
+    Catalog catalog = loadOne("game14.json", j.dump(), errors);
+    ASSERT_TRUE(errors.empty()) << told(errors);
+    ASSERT_EQ(catalog.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 3u);
+    EXPECT_TRUE(log.contains("warning: game14.json: ButtonSizeX: is 30"));
+    const LevelRecord& r = catalog.records().at(0);
+    EXPECT_EQ(r.ButtonSizeX, 30);
+    EXPECT_EQ(r.ButtonSizeY, 26);
+    EXPECT_EQ(r.ButtonFont, 12);
+    for (int k = 1; k <= 6; ++k) {
+        for (int t = 1; t <= 14; ++t) EXPECT_EQ(r.right(t, k), kRightBySlot[k - 1].count(t) == 1);
+    }
+    std::vector<std::string> warned;
+    for (const auto& w : catalog.warnings()) warned.push_back(w.message());
+    EXPECT_EQ(warned,
+              (std::vector<std::string>{
+                  "game14.json: ButtonSizeX: is 30, not 26, the size of the key-table form of "
+                  "Tmpl6; every placed letter of this level takes it",
+                  "game14.json: ButtonFont: is 12, not 16, the size of the key-table form of "
+                  "Tmpl6; every placed letter of this level takes it",
+                  "game14.json: AnswerKey: 2 cells (AnswerKey[0][10], AnswerKey[6][8]) past the "
+                  "answer's 6 letters are true; no slot stands there, so they change nothing"}));
 }
 
 TEST(LevelTemplates, EveryRowAndOrderFitsItsTemplate) {

@@ -78,18 +78,46 @@ TEST(LevelScreenExits, TheShareButtonStaysBehindAndStillSharesAfterBack) {
     EXPECT_EQ(share["parent"], "stage");
     EXPECT_EQ(Harness::only(h.run("press tweetB"), "share").size(), 1u);
     h.run("share cancelled\nalert OK");
-    // Each build adds its own button at the same place; the newest answers.
-    h.run("goto game1");
-    EXPECT_EQ(allNamed(h, "tweetB").size(), 2u);
+    EXPECT_EQ(allNamed(h, "tweetB").size(), 1u);
+    // Each build makes its own button at the same place and takes away the one left over.
+    for (const char* level : {"game1", "game11", "game1", "game155"}) {
+        h.run(std::string("goto ") + level);
+        EXPECT_EQ(allNamed(h, "tweetB").size(), 1u) << level;
+    }
+    EXPECT_EQ(Harness::only(h.run("press tweetB"), "share").size(), 1u);
 }
 
 TEST(LevelScreenExits, BackKeepsTheSavedStateAndStopsTheCounter) {
     Harness h(phone());
     h.run("set money 300\ngoto game1\npress HintB\npress RevealB\npress HintB\npress RevealB");
-    h.run("press BackText\nwait 500");
+    h.run("set money 150\nwait 20");
+    ASSERT_EQ(h.object("CoinText")["text"], "150");  // the counter follows the balance
+    // While the screen slides out its counter no longer follows.
+    h.run("press BackText\nset money 777\nwait 100");
+    ASSERT_EQ(h.state()["scene"], "menu2");
+    EXPECT_EQ(h.object("CoinText")["text"], "150");
+    h.run("wait 400");
     EXPECT_EQ(saved(h, "hint"), 2);
-    EXPECT_EQ(saved(h, "money"), 300 - 2 * 99);
+    EXPECT_EQ(saved(h, "money"), 777);
     EXPECT_TRUE(h.state()["row"].is_null());  // the left screen is gone with its group
+}
+
+// A tap on "< Back" while the level is still sliding in is refused; the level stays and its
+// counter goes on following the balance, here through a rewarded video.
+TEST(LevelScreenExits, BackRefusedWhileTheLevelSlidesInLeavesTheCounterRunning) {
+    for (double step : {100.0, 16.666666666666668}) {
+        SCOPED_TRACE(step);
+        Harness h(phone());
+        auto evs = h.run("press PlayB\nwait " + std::to_string(step) + "\npress BackText");
+        EXPECT_EQ(sceneRequests(evs), std::vector<std::string>{"game1"});
+        h.run("wait 500\npress Vid\npress VidB\nad adEnd ok\nwait 100");
+        ASSERT_EQ(h.state()["scene"], "game1");
+        EXPECT_EQ(saved(h, "money"), 10);
+        EXPECT_EQ(h.object("CoinText")["text"], "10");
+        // Once the video offer is closed, "< Back" leaves.
+        evs = h.run("press xB2\npress BackText");
+        EXPECT_EQ(sceneRequests(evs), std::vector<std::string>{"menu2"});
+    }
 }
 
 TEST(LevelScreenExits, ASecondBackWhileTheMenuSlidesInIsOnlyAClick) {

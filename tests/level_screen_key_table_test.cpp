@@ -1,21 +1,94 @@
 // The key-table form: placements judged by the record's table, placed letters sized from the
 // record, and the last level leading back to the menu.
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "engine/log.hpp"
 #include "level_screen_support.hpp"
 
 using namespace level_screen_test;
 
+// Level 155 alone in a folder of its own, changed by `change`.
+class OwnLevel155 {
+  public:
+    explicit OwnLevel155(const std::function<void(Json&)>& change)
+        : dir_(testing_support::makeTempDir("levels")) {
+        std::ifstream in(testing_support::projectDir() + "/levels/game155.json");
+        Json j = Json::parse(in);
+        j["NextScene"] = "menu2";  // alone in the folder, it is the last level
+        change(j);
+        std::ofstream(dir_ + "/game155.json") << j.dump(2);
+    }
+    ~OwnLevel155() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    HarnessOptions options() const {
+        HarnessOptions o = phone();
+        o.levelsDir = dir_;
+        return o;
+    }
+
+  private:
+    std::string dir_;
+};
+
 TEST(KeyTableLevels, PlacedLettersAreTheRecordsSizeOverTheSlotBoxes) {
-    Harness h(phone());
-    h.run("goto game155\npress tile7\nwait 100");
-    Json letter = h.object("letter1"), slot = h.object("slot1");
-    EXPECT_EQ(letter["width"], 26);
-    EXPECT_EQ(letter["height"], 26);
-    EXPECT_EQ(letter["fontSize"], 16);
-    EXPECT_EQ(letter["text"], "S");
-    EXPECT_EQ(slot["width"], 25);
-    EXPECT_DOUBLE_EQ(letter["x"].get<double>(), slot["x"].get<double>());
-    EXPECT_DOUBLE_EQ(letter["y"].get<double>(), slot["y"].get<double>());
+    struct Case {
+        const char* what;
+        std::function<void(Json&)> change;
+        double width, height, font;
+    };
+    const std::vector<Case> cases = {
+        {"the template's size", [](Json&) {}, 26, 26, 16},
+        {"a size of the level's own",
+         [](Json& j) {
+             j["ButtonSizeX"] = 30;
+             j["ButtonSizeY"] = 28;
+             j["ButtonFont"] = 14;
+         },
+         30, 28, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnLevel155 level(c.change);
+        Harness h(level.options());
+        // Every letter of the row takes the size, right or wrong.
+        h.run("goto game155\npress tile7\npress tile1\nwait 100");
+        for (const char* name : {"letter1", "letter2"}) {
+            Json letter = h.object(name);
+            EXPECT_EQ(letter["width"], c.width) << name;
+            EXPECT_EQ(letter["height"], c.height) << name;
+            EXPECT_EQ(letter["fontSize"], c.font) << name;
+        }
+        Json letter = h.object("letter1"), slot = h.object("slot1");
+        EXPECT_EQ(letter["text"], "S");
+        EXPECT_EQ(slot["width"], 25);
+        EXPECT_DOUBLE_EQ(letter["x"].get<double>(), slot["x"].get<double>());
+        EXPECT_DOUBLE_EQ(letter["y"].get<double>(), slot["y"].get<double>());
+    }
+}
+
+// No slot stands past the answer, so what the table holds there cannot make a tile right.
+TEST(KeyTableLevels, TrueCellsPastTheAnswerChangeNothing) {
+    OwnLevel155 level([](Json& j) {
+        for (auto& row : j["AnswerKey"]) {
+            for (size_t k = 6; k < row.size(); ++k) row[k] = true;
+        }
+    });
+    engine::LogCapture log;  // the warning about the cells
+    Harness h(level.options());
+    // The decoys are wrong in every slot; a row of them is a wrong row and no win.
+    auto evs = h.run("goto game155\n" + pressTiles({1, 2, 3, 4, 5}) + "wait 100");
+    EXPECT_EQ(row(h)["rightup"], 0);
+    EXPECT_EQ(row(h)["wrongup"], 1);
+    evs = h.run(pressTiles({6}) + "wait 3000");
+    EXPECT_TRUE(sceneRequests(evs).empty());
+    EXPECT_EQ(row(h)["cursor"], 1);
+    evs = h.run(pressTiles({7, 12, 8, 11, 10, 13}) + "wait 3000");
+    EXPECT_EQ(sceneRequests(evs), std::vector<std::string>{"menu2"});
 }
 
 TEST(KeyTableLevels, SavedHintCountsShowTheirLettersOrNoneWhenTooMany) {

@@ -178,20 +178,19 @@ TEST(LevelScreenRow, AWrongRowSpinsOutAndReopensWithEveryTileBack) {
     EXPECT_NEAR(opacityOf(h, "tile13"), 0.5, 0.05);
     EXPECT_NEAR(h.object("letter6")["rotation"].get<double>(), 180, 10);
 
-    h.run("wait 250");
+    h.run("wait 249");
+    EXPECT_GT(h.object("letter6")["rotation"].get<double>(), 330);  // still spinning
+    h.run("wait 1");
     for (int t = 1; t <= 14; ++t) EXPECT_EQ(opacityOf(h, "tile" + std::to_string(t)), 1) << t;
-    for (int k = 1; k <= 6; ++k) {
-        Json l = h.object("letter" + std::to_string(k));
-        EXPECT_EQ(l["opacity"], 0) << k;
-        EXPECT_EQ(l["rotation"], 360) << k;
-    }
+    // Spun out, the letters are gone: no slot holds them any more.
+    for (int k = 1; k <= 6; ++k) EXPECT_TRUE(h.object("letter" + std::to_string(k)).is_null()) << k;
     EXPECT_EQ(row(h), Json::parse(R"({"inputOn":true,"rightup":0,"wrongup":0,"started":false,
         "cursor":1,"nextw":[false,false,false,false,false,false]})"));
 
-    // The tile of the last letter is back in play too; new letters go over the hidden ones.
+    // The tile of the last letter is back in play too.
     h.run("press tile13");
     EXPECT_EQ(opacityOf(h, "tile13"), 0);
-    EXPECT_EQ(allNamed(h, "letter1").size(), 2u);
+    EXPECT_EQ(allNamed(h, "letter1").size(), 1u);
     EXPECT_EQ(h.object("letter1")["text"], "N");
     EXPECT_EQ(row(h)["cursor"], 2);
 }
@@ -238,20 +237,36 @@ TEST(LevelScreenRow, EraseOnAnEmptyRowOnlySounds) {
     EXPECT_EQ(row(h)["cursor"], 1);
 }
 
-TEST(LevelScreenRow, EraseAfterAResetTakesTheHiddenLettersOfSlotsNotRefilled) {
-    Harness h(phone());
-    h.run("goto game1\n" + pressTiles({1, 2, 3, 7, 8, 9}) + "wait 500");
-    h.run(pressTiles({4, 14, 5}) + "press EraseB\nwait 500");
-    // Left: the three hidden letters of slots 1 to 3 from the failed row, no longer referenced.
-    int letters = 0;
-    for (const auto& o : h.dump()) {
-        std::string name = o.value("name", "");
-        if (name.rfind("letter", 0) != 0) continue;
-        ++letters;
-        EXPECT_EQ(o["opacity"], 0) << name;
-        EXPECT_TRUE(name == "letter1" || name == "letter2" || name == "letter3") << name;
+// Wrong rows, erases and both mixed leave no letter behind, however many; the screen keeps the
+// size it was built with.
+TEST(LevelScreenRow, NoPlacedLetterOutlivesItsSlot) {
+    struct Case {
+        const char* what;
+        int level;
+        std::string attempt;  // one attempt that ends with an empty row
+        int times;
+    };
+    const Case cases[] = {
+        {"wrong rows", 113, pressTiles({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) + "wait 500\n",
+         10},
+        {"erases", 1, pressTiles({4, 14, 5}) + "press EraseB\nwait 500\n", 5},
+        {"a wrong row, then an erase", 1,
+         pressTiles({1, 2, 3, 7, 8, 9}) + "wait 500\n" + pressTiles({4, 14, 5}) +
+             "press EraseB\nwait 500\n",
+         5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h(phone());
+        h.run("goto game" + std::to_string(c.level));
+        const size_t built = h.dump().size();
+        for (int i = 0; i < c.times; ++i) h.run(c.attempt);
+        EXPECT_EQ(row(h)["cursor"], 1);
+        for (const auto& o : h.dump()) {
+            EXPECT_NE(o.value("name", "").rfind("letter", 0), 0u) << o.value("name", "");
+        }
+        EXPECT_EQ(h.dump().size(), built);
     }
-    EXPECT_EQ(letters, 3);
 }
 
 TEST(LevelScreenRow, HintLettersStayThroughResetsErasesAndTheWin) {

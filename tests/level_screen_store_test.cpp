@@ -119,6 +119,30 @@ TEST(LevelScreenStore, APurchaseCompletedAfterTheLevelWasLeftStillPays) {
     EXPECT_EQ(h.object("CoinText")["text"], "10007");
 }
 
+// A purchase started on one level and ended on another: levels whose records name one flag see
+// the end, so the second level's pending step buys nothing; a level with its own flag goes on.
+TEST(LevelScreenStore, LevelsThatNameOneFlagShareTheirPurchase) {
+    struct Case {
+        int first, second;
+        size_t secondAsks;
+    };
+    const Case cases[] = {{110, 117, 0}, {121, 147, 0}, {127, 128, 0}, {1, 11, 1}, {110, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        Harness h(phone());
+        h.run("goto game" + std::to_string(c.first) + "\npress CoinS\npress Purchase");
+        const double firstTap = h.now();
+        h.run("wait 300\ngoto game" + std::to_string(c.second) + "\npress CoinS\npress Purchase");
+        ASSERT_LT(h.now(), firstTap + 1000);
+        // The first level's step asks for the purchase, and the store completes it.
+        auto evs = h.run("wait " + std::to_string(firstTap + 1000 - h.now()));
+        ASSERT_EQ(purchasesAsked(evs), 1u);
+        h.run("iap purchased");
+        evs = h.run("wait 1000");
+        EXPECT_EQ(purchasesAsked(evs), c.secondAsks);
+    }
+}
+
 TEST(LevelScreenStore, ReopeningShowsOnePurchaseImageAndTheOldOneTakesNoTaps) {
     Harness h(phone());
     h.run("goto game1\npress CoinS\npress xB\npress CoinS");

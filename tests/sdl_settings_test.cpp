@@ -2,6 +2,7 @@
 // line's precedence.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "app/settings.hpp"
+#include "engine/log.hpp"
 #include "support/harness.hpp"
 
 namespace {
@@ -23,26 +25,26 @@ class SettingsFile : public ::testing::Test {
     }
     app::Settings load(const std::string& text) {
         std::ofstream(file) << text;
-        warnings.str("");
-        return app::loadSettings(file, warnings);
+        warnings.clear();
+        return app::loadSettings(file);
     }
     int warningCount() const {
-        std::string w = warnings.str();
+        std::string w = warnings.text();
         return static_cast<int>(std::count(w.begin(), w.end(), '\n'));
     }
     std::string dir = testing_support::makeTempDir("settings");
     std::string file = dir + "/settings.json";
-    std::ostringstream warnings;
+    engine::LogCapture warnings;
     const app::Settings defaults;
 };
 
 TEST_F(SettingsFile, AMissingFileGivesTheDefaultsSilently) {
-    auto s = app::loadSettings(dir + "/absent.json", warnings);
+    auto s = app::loadSettings(dir + "/absent.json");
     EXPECT_EQ(s.socialPage, defaults.socialPage);
     EXPECT_FALSE(s.signedIn);
     EXPECT_FALSE(s.videoFails);
     EXPECT_FALSE(s.pixelWidth);
-    EXPECT_EQ(warnings.str(), "");
+    EXPECT_EQ(warnings.text(), "");
 }
 
 TEST_F(SettingsFile, EveryKeyIsRead) {
@@ -53,7 +55,7 @@ TEST_F(SettingsFile, EveryKeyIsRead) {
     EXPECT_TRUE(s.videoFails);
     EXPECT_EQ(s.pixelWidth, 480);
     EXPECT_EQ(s.pixelHeight, 720);
-    EXPECT_EQ(warnings.str(), "");
+    EXPECT_EQ(warnings.text(), "");
 }
 
 TEST_F(SettingsFile, ADamagedFileGivesTheDefaultsWithOneWarning) {
@@ -62,8 +64,8 @@ TEST_F(SettingsFile, ADamagedFileGivesTheDefaultsWithOneWarning) {
         auto s = load(damaged);
         EXPECT_EQ(s.socialPage, defaults.socialPage);
         EXPECT_FALSE(s.signedIn);
-        EXPECT_EQ(warningCount(), 1) << warnings.str();
-        EXPECT_NE(warnings.str().find(file), std::string::npos);
+        EXPECT_EQ(warningCount(), 1) << warnings.text();
+        EXPECT_NE(warnings.text().find(file), std::string::npos);
     }
 }
 
@@ -75,7 +77,7 @@ TEST_F(SettingsFile, AnAddressThatIsNotHttpIsRefusedAndTheDefaultKept) {
         EXPECT_EQ(s.socialPage, defaults.socialPage);
         EXPECT_TRUE(s.videoFails) << "the other keys still count";
         EXPECT_EQ(warningCount(), 1);
-        EXPECT_NE(warnings.str().find("socialPage"), std::string::npos);
+        EXPECT_NE(warnings.text().find("socialPage"), std::string::npos);
     }
     EXPECT_EQ(load(R"({"socialPage": "http://a.org"})").socialPage, "http://a.org");
 }
@@ -84,7 +86,68 @@ TEST_F(SettingsFile, AValueOfTheWrongKindOrAnUnknownKeyIsIgnoredWithAWarning) {
     auto s = load(R"({"signedIn": "yes", "pixels": "big", "colour": "red", "videoFails": false})");
     EXPECT_FALSE(s.signedIn);
     EXPECT_FALSE(s.pixelWidth);
-    EXPECT_EQ(warningCount(), 3) << warnings.str();
+    EXPECT_EQ(warningCount(), 3) << warnings.text();
+}
+
+TEST_F(SettingsFile, PixelsAreTwoPlainNumbersFrom16To16384) {
+    struct Case {
+        const char* text;
+        int w, h;  // 0: refused
+    };
+    const Case cases[] = {
+        {"640x960", 640, 960},    {"640X960", 640, 960},
+        {"16x16", 16, 16},        {"16384x16384", 16384, 16384},
+        {"0480x0720", 480, 720},  {"15x960", 0, 0},
+        {"640x15", 0, 0},         {"16385x960", 0, 0},
+        {"640x16385", 0, 0},      {"0x0", 0, 0},
+        {"-640x960", 0, 0},       {"+640x960", 0, 0},
+        {" 640x960", 0, 0},       {"640x960 ", 0, 0},
+        {"640 x 960", 0, 0},      {"640x 960", 0, 0},
+        {"640*960", 0, 0},        {"640,960", 0, 0},
+        {"640x", 0, 0},           {"x960", 0, 0},
+        {"640x960x2", 0, 0},      {"640xx960", 0, 0},
+        {"4294967936x960", 0, 0},  // 640 once cut to 32 bits
+        {"6.4e2x960", 0, 0},      {"", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        auto s = load(std::string(R"({"pixels": ")") + c.text + "\"}");
+        if (c.w) {
+            EXPECT_EQ(s.pixelWidth, c.w);
+            EXPECT_EQ(s.pixelHeight, c.h);
+            EXPECT_EQ(warnings.text(), "");
+        } else {
+            EXPECT_FALSE(s.pixelWidth);
+            EXPECT_FALSE(s.pixelHeight);
+            EXPECT_EQ(warningCount(), 1);
+            EXPECT_NE(warnings.text().find("pixels"), std::string::npos);
+        }
+        // The command line takes the same values.
+        auto parse = [&] { return app::parseCommandLine({"--pixels", c.text}, "/src", "/assets"); };
+        if (c.w) {
+            auto o = parse();
+            EXPECT_EQ(o.pixelWidth, c.w);
+            EXPECT_EQ(o.pixelHeight, c.h);
+        } else {
+            EXPECT_THROW(parse(), app::UsageError);
+        }
+    }
+    auto number = load(R"({"pixels": 640})");
+    EXPECT_FALSE(number.pixelWidth);
+    EXPECT_EQ(warningCount(), 1);
+}
+
+TEST_F(SettingsFile, SomethingOtherThanAFileInItsPlaceGivesTheDefaultsAtOnce) {
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);  // opened for reading, a pipe waits for a writer
+    auto s = app::loadSettings(file);
+    EXPECT_EQ(s.socialPage, defaults.socialPage);
+    EXPECT_NE(warnings.text().find("is a named pipe"), std::string::npos) << warnings.text();
+    fs::remove(file);
+    fs::create_directories(file);
+    warnings.clear();
+    s = app::loadSettings(file);
+    EXPECT_EQ(s.socialPage, defaults.socialPage);
+    EXPECT_EQ(warningCount(), 1);
 }
 
 TEST_F(SettingsFile, FlagsWinOverTheFile) {

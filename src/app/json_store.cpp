@@ -1,12 +1,10 @@
 #include "app/json_store.hpp"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
+
+#include "app/saved_file.hpp"
+#include "engine/log.hpp"
 
 namespace app {
 
@@ -16,77 +14,109 @@ nlohmann::json newTable() {
     return nlohmann::json{{"someDefaultValue", "Anything, can be tables too"}};
 }
 
-StoreRegistry::StoreRegistry(engine::Runtime& rt, std::string documentsDir)
-    : rt_(rt), dir_(std::move(documentsDir)) {}
-
 namespace {
-// Reads a store file. Returns the table, or a new one when there is no file or its text is not a
-// JSON object; in the second case the file is moved aside first so nothing is lost. A file that is
-// there but cannot be read is moved aside too; when even that fails, `keep` turns false and the
-// store never writes over it.
-nlohmann::json readTable(const fs::path& path, bool& keep) {
+// Reads a store file. Returns the table, or a new one when there is no file or what stands there
+// is not a usable table; in the second case it is set aside first so nothing is lost. When even
+// that fails, `keep` turns false and the store never writes over it.
+nlohmann::json readTable(const std::string& path, bool& keep) {
     keep = true;
-    std::error_code ec;
-    const fs::path aside = path.string() + ".bad";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (fs::exists(path, ec)) {
-            fs::rename(path, aside, ec);
-            keep = !ec;
-        }
-        return newTable();
+    FileText file = readRegularFile(path);
+    if (file.outcome == FileText::Outcome::Absent) return newTable();
+    std::string damage = file.why;
+    if (file.outcome == FileText::Outcome::Read) {
+        bool tooDeep = false;
+        nlohmann::json parsed = parseBounded(file.text, kDeepestSavedValue, &tooDeep);
+        if (!parsed.is_discarded() && parsed.is_object()) return parsed;
+        damage = tooDeep ? "nests deeper than " + std::to_string(kDeepestSavedValue)
+                         : "is not a JSON object";
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    in.close();
-    nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
-    if (!parsed.is_discarded() && parsed.is_object()) return parsed;
-    fs::rename(path, aside, ec);
-    keep = !ec;
+    std::string why;
+    std::string aside = setAside(path, why);
+    if (aside.empty()) {
+        keep = false;
+        engine::logLine(path + " " + damage + ", and cannot be set aside (" + why +
+                        "); it is left as it is and this table will not be saved");
+    } else {
+        engine::logLine(path + " " + damage + "; set aside as " + aside + ", starting afresh");
+    }
     return newTable();
-}
-
-bool writeAtomically(const fs::path& path, const std::string& text) {
-    fs::path tmp = path.string() + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    std::error_code ec;
-    if (ok) fs::rename(tmp, path, ec);
-    if (!ok || ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
 }
 }  // namespace
 
+StoreRegistry::StoreRegistry(engine::Runtime& rt, std::string documentsDir)
+    : rt_(rt), dir_(std::move(documentsDir)) {
+    frameListener_ = rt_.addFrameListener([this] { saveChanged(); });
+}
+
+StoreRegistry::~StoreRegistry() {
+    rt_.removeFrameListener(frameListener_);
+}
+
 SaveTable StoreRegistry::load(const std::string& name) {
-    auto it = tables_.find(name);
-    if (it != tables_.end()) return it->second;
-    bool writable = true;
-    auto table =
-        std::make_shared<nlohmann::json>(readTable(fs::path(dir_) / (name + ".txt"), writable));
-    tables_[name] = table;
-    if (!writable) readOnly_.insert(name);
+    auto it = stores_.find(name);
+    if (it != stores_.end()) return it->second.table;
+    const std::string path = (fs::path(dir_) / (name + ".txt")).string();
+    removeStaleTemporary(path);
+    Store& store = stores_[name];
+    store.table = std::make_shared<nlohmann::json>(readTable(path, store.writable));
+    store.settled = *store.table;
+    store.settledText = store.settled.dump();
+    order_.push_back(name);
     rt_.addSystemListener([this, name](engine::SystemEventType type) {
-        if (type != engine::SystemEventType::ApplicationStart) save(name);
+        if (type != engine::SystemEventType::ApplicationStart) {
+            save(name);
+        } else if (!started_) {
+            // What start-up fills in (the defaults) is what the next run fills in too: no change.
+            started_ = true;
+            for (auto& [n, s] : stores_) {
+                s.settled = *s.table;
+                s.settledText = s.settled.dump();
+            }
+        }
     });
-    return table;
+    return store.table;
 }
 
 bool StoreRegistry::save(const std::string& name) {
-    auto it = tables_.find(name);
-    if (it == tables_.end() || readOnly_.count(name)) return false;
-    std::error_code ec;
-    fs::create_directories(dir_, ec);
-    std::string file = name + ".txt";
-    if (!writeAtomically(fs::path(dir_) / file, it->second->dump())) return false;
-    if (onSaved) onSaved(file);
-    return true;
+    auto it = stores_.find(name);
+    if (it == stores_.end() || !it->second.writable) return false;
+    return write(name, it->second);
+}
+
+void StoreRegistry::saveChanged() {
+    for (const auto& name : order_) {
+        Store& s = stores_[name];
+        if (!s.writable || *s.table == s.settled) continue;
+        // A value that never equals itself (a NaN) must not write every frame: compare the text.
+        if (s.table->dump() == s.settledText) {
+            s.settled = *s.table;
+            continue;
+        }
+        write(name, s);
+    }
+}
+
+bool StoreRegistry::write(const std::string& name, Store& store) {
+    store.settled = *store.table;
+    store.settledText = store.settled.dump();
+    const std::string file = name + ".txt";
+    const std::string path = (fs::path(dir_) / file).string();
+    std::error_code made, ec;
+    fs::create_directories(dir_, made);
+    std::string why = fs::is_directory(dir_, ec)
+                          ? writeAtomically(path, store.settledText)
+                          : "cannot make the folder " + dir_ + (made ? ": " + made.message() : "");
+    if (why.empty()) {
+        failureTold_ = false;
+        if (onSaved) onSaved(file);
+        return true;
+    }
+    if (!failureTold_) {
+        failureTold_ = true;
+        engine::logLine("cannot save " + path + " (" + why +
+                        "); the game goes on with it in memory and tries again at the next change");
+    }
+    return false;
 }
 
 }  // namespace app

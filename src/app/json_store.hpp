@@ -1,20 +1,25 @@
 #pragma once
 // Saved-state stores: each keeps one JSON table in a file of the documents folder across runs.
 // The table is loaded on first use and shared by reference; callers change it in place and never
-// save. The store writes the whole table back on every system event other than the start.
+// save. The store writes a table back at the end of the frame in which it changed (one write for
+// any number of changes) and every table on every system event other than the start, so a process
+// that ends without a word (killed, crashed, its display gone) keeps all but the last frame.
 //
 // A save goes to a temporary file in the same folder, which then replaces the old file, so a crash
-// never leaves half a file. A file whose text is not a JSON object is set aside (its name plus
-// ".bad") and the store starts from a new table. A folder that cannot be written keeps the table in
-// memory; the next event tries again. A file that is there but can be neither read nor set aside
-// is never written over.
+// never leaves half a file. What stands at a store's path and is not a usable table (not a regular
+// file, larger than 1 MiB, nested deeper than 64, not a JSON object) is set aside under the first
+// free name of NAME.txt.bad, NAME.txt.bad.1, ... and the store starts from a new table; a
+// temporary file left by a run killed mid-write is removed. A table that cannot be written stays
+// in memory, the game goes on, and the log says so once (again only after a save has worked in
+// between); the next change or system event tries again. A file that can be neither read nor set
+// aside is never written over.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/runtime.hpp"
 
@@ -24,7 +29,12 @@ using SaveTable = std::shared_ptr<nlohmann::json>;
 
 class StoreRegistry {
   public:
+    // Listens to the runtime's frames from now on; the runtime must outlive the registry.
     StoreRegistry(engine::Runtime& rt, std::string documentsDir);
+    ~StoreRegistry();
+    StoreRegistry(const StoreRegistry&) = delete;
+    StoreRegistry& operator=(const StoreRegistry&) = delete;
+
     // The table of the store named `name` (file name + ".txt"); the first call in a run reads the
     // file and registers the save listener, later calls yield the same table.
     SaveTable load(const std::string& name);
@@ -33,12 +43,28 @@ class StoreRegistry {
     std::function<void(const std::string&)> onSaved;
     // Writes one store's table now, as a system event would. Returns false if it could not.
     bool save(const std::string& name);
+    // Writes every table that differs from what was last written (or tried); run after every
+    // frame.
+    void saveChanged();
 
   private:
+    struct Store {
+        SaveTable table;
+        // What the file holds as far as the store knows: the table as last written or tried, or
+        // as loaded and filled in before the start. A change is a difference from it.
+        nlohmann::json settled;
+        std::string settledText;
+        bool writable = true;  // false: the file could be neither read nor set aside
+    };
+    bool write(const std::string& name, Store& store);
+
     engine::Runtime& rt_;
     std::string dir_;
-    std::map<std::string, SaveTable> tables_;
-    std::set<std::string> readOnly_;  // stores whose file could be neither read nor set aside
+    std::map<std::string, Store> stores_;
+    std::vector<std::string> order_;  // the stores in the order they were loaded
+    engine::ListenerId frameListener_ = 0;
+    bool started_ = false;
+    bool failureTold_ = false;  // a failed save was logged and none has worked since
 };
 
 // What a table holds before its first save.

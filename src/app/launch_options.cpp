@@ -24,6 +24,20 @@ const char* usageText() {
 }
 
 namespace {
+// A side of at most 16384 pixels, from plain digits only (no sign, space or overflow).
+bool parseSide(const std::string& digits, int& out) {
+    constexpr int kSmallest = 16, kLargest = 16384;
+    if (digits.empty() || digits.size() > 5) return false;
+    int v = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v < kSmallest || v > kLargest) return false;
+    out = v;
+    return true;
+}
+
 std::string envOr(const char* name, const std::string& fallback) {
     const char* v = std::getenv(name);
     return v && *v ? std::string(v) : fallback;
@@ -39,6 +53,16 @@ std::string defaultDocumentsDir() {
 
 std::string defaultSettingsFile() {
     return envOr("XDG_CONFIG_HOME", home() + "/.config") + "/galdren-quiz/settings.json";
+}
+
+bool parsePixels(const std::string& text, int& w, int& h) {
+    size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    int pw = 0, ph = 0;
+    if (!parseSide(text.substr(0, x), pw) || !parseSide(text.substr(x + 1), ph)) return false;
+    w = pw;
+    h = ph;
+    return true;
 }
 
 LaunchOptions parseCommandLine(const std::vector<std::string>& args, const std::string& sourceDir,
@@ -93,13 +117,8 @@ LaunchOptions parseCommandLine(const std::vector<std::string>& args, const std::
             o.seed = static_cast<unsigned>(n);
             o.seedGiven = true;
         } else if (a == "--pixels") {
-            std::string v = value();
             int w = 0, h = 0;
-            char x = 0, extra = 0;
-            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 ||
-                (x != 'x' && x != 'X') || w < 16 || h < 16 || w > 16384 || h > 16384) {
-                throw UsageError("--pixels needs WxH, e.g. 640x960");
-            }
+            if (!parsePixels(value(), w, h)) throw UsageError("--pixels needs WxH, e.g. 640x960");
             o.pixelWidth = w;
             o.pixelHeight = h;
             o.pixelsGiven = true;

@@ -36,6 +36,11 @@ LaunchOptions parseCommandLine(const std::vector<std::string>& args, const std::
                                const std::string& builtAssetDir);
 const char* usageText();
 
+// Window pixels written WxH (or WxH with a capital X): two whole numbers of plain digits, each
+// from 16 to 16384. Anything else (signs, spaces, a third number, a value past the bounds) is
+// refused. Fills w and h only on success.
+bool parsePixels(const std::string& text, int& w, int& h);
+
 std::string defaultDocumentsDir();
 std::string defaultSettingsFile();
 

@@ -1,23 +1,17 @@
 #include "app/settings.hpp"
 
 #include <cctype>
-#include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "app/saved_file.hpp"
+#include "engine/log.hpp"
 
 namespace app {
 
 namespace {
 
-void warn(std::ostream& out, const std::string& file, const std::string& what) {
-    out << "galdren-quiz: settings " << file << ": " << what << '\n';
-}
-
-bool parsePixels(const std::string& text, int& w, int& h) {
-    char x = 0, extra = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3) return false;
-    return (x == 'x' || x == 'X') && w >= 16 && h >= 16 && w <= 16384 && h <= 16384;
+void warn(const std::string& file, const std::string& what) {
+    engine::logLine("settings " + file + ": " + what);
 }
 
 bool startsWithNoCase(const std::string& s, const std::string& prefix) {
@@ -45,15 +39,18 @@ bool isWebAddress(const std::string& address) {
     return true;
 }
 
-Settings loadSettings(const std::string& file, std::ostream& warnings) {
+Settings loadSettings(const std::string& file) {
     Settings s;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return s;
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    // A named pipe or a device in the file's place must not hold the start.
+    FileText text = readRegularFile(file);
+    if (text.outcome == FileText::Outcome::Absent) return s;
+    if (text.outcome == FileText::Outcome::Unusable) {
+        warn(file, text.why + "; using the defaults");
+        return s;
+    }
+    nlohmann::json j = parseBounded(text.text);
     if (j.is_discarded() || !j.is_object()) {
-        warn(warnings, file, "not a JSON object; using the defaults");
+        warn(file, "not a JSON object; using the defaults");
         return s;
     }
     for (const auto& [key, value] : j.items()) {
@@ -61,12 +58,11 @@ Settings loadSettings(const std::string& file, std::ostream& warnings) {
             if (value.is_string() && isWebAddress(value.get<std::string>())) {
                 s.socialPage = value.get<std::string>();
             } else {
-                warn(warnings, file,
-                     "socialPage must be an http or https address; keeping " + s.socialPage);
+                warn(file, "socialPage must be an http or https address; keeping " + s.socialPage);
             }
         } else if (key == "signedIn" || key == "videoFails") {
             if (!value.is_boolean()) {
-                warn(warnings, file, key + " must be true or false; ignored");
+                warn(file, key + " must be true or false; ignored");
             } else if (key == "signedIn") {
                 s.signedIn = value.get<bool>();
             } else {
@@ -78,10 +74,10 @@ Settings loadSettings(const std::string& file, std::ostream& warnings) {
                 s.pixelWidth = w;
                 s.pixelHeight = h;
             } else {
-                warn(warnings, file, "pixels must be a text like \"640x960\"; ignored");
+                warn(file, "pixels must be a text like \"640x960\"; ignored");
             }
         } else {
-            warn(warnings, file, "unknown key \"" + key + "\" ignored");
+            warn(file, "unknown key \"" + key + "\" ignored");
         }
     }
     return s;

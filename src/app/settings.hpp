@@ -11,7 +11,6 @@
 // default with a warning naming the key.
 
 #include <optional>
-#include <ostream>
 #include <string>
 
 #include "app/launch_options.hpp"
@@ -26,7 +25,7 @@ struct Settings {
     std::optional<int> pixelWidth, pixelHeight;  // both or neither
 };
 
-Settings loadSettings(const std::string& file, std::ostream& warnings);
+Settings loadSettings(const std::string& file);
 
 // Fills in what the command line left open: the window's pixels and the sign-in.
 void applySettings(const Settings& settings, LaunchOptions& options);

@@ -54,4 +54,10 @@ bool LogCapture::contains(const std::string& part) const {
     return false;
 }
 
+std::string LogCapture::text() const {
+    std::string all;
+    for (const auto& l : lines_) all += l + "\n";
+    return all;
+}
+
 }  // namespace engine

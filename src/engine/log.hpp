@@ -26,6 +26,8 @@ class LogCapture {
     LogCapture& operator=(const LogCapture&) = delete;
     const std::vector<std::string>& lines() const { return lines_; }
     bool contains(const std::string& part) const;
+    std::string text() const;  // every line, each ended by a newline
+    void clear() { lines_.clear(); }
 
   private:
     std::vector<std::string> lines_;

@@ -38,7 +38,7 @@ void placeLetter(LevelScene& s, int t, int k) {
     s.rt.transition(
         placed, {{engine::Prop::XScale, 1}, {engine::Prop::YScale, 1}, {engine::Prop::Opacity, 1}},
         kGrowMs);
-    // The letter placed here before (hidden by a reset) stays where it is, unreferenced.
+    // A slot holds one letter at a time: a reset or an erase has taken away the one before.
     s.letter[k] = placed;
 }
 

@@ -70,7 +70,7 @@ void MoreC(LevelScene& s) {
     s.Purchase->setName("Purchase");
     s.Purchase->setPosition(sc.width / 2, sc.height / 2 + 25);
     auto exchange = std::make_shared<Exchange>(
-        Exchange{s.rt, s.globals, s.modules->Buyit(s.record->LevelNum), s.CoinText});
+        Exchange{s.rt, s.globals, s.modules->Buyit(*s.record), s.CoinText});
     s.Purchase->onTap = [exchange] { BuyStep(exchange, nullptr); };
 
     s.xB = s.closeButton("xB", xBit);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include "engine/log.hpp"
 #include "level/record_validation.hpp"
 
 namespace level {
@@ -13,6 +15,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The level number a record file's name gives ("game14.json": 14), or -1.
+long long fileLevel(const fs::path& p) {
+    const std::string stem = p.stem().string();
+    if (stem.rfind("game", 0) != 0 || stem.size() == 4 || stem.size() > 13 || stem[4] == '0' ||
+        stem.find_first_not_of("0123456789", 4) != std::string::npos) {
+        return -1;
+    }
+    return std::stoll(stem.substr(4));
+}
+
 // Record files in level order (game2 before game10), then any other JSON file by name, so that
 // faults are told in the same order on every machine.
 std::vector<fs::path> recordFiles(const fs::path& dir, std::error_code& ec) {
@@ -20,21 +32,62 @@ std::vector<fs::path> recordFiles(const fs::path& dir, std::error_code& ec) {
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
     }
-    auto number = [](const fs::path& p) {
-        const std::string stem = p.stem().string();
-        if (stem.rfind("game", 0) != 0 || stem.size() == 4 || stem.size() > 13 ||
-            stem.find_first_not_of("0123456789", 4) != std::string::npos) {
-            return -1LL;
-        }
-        return std::stoll(stem.substr(4));
-    };
     std::sort(files.begin(), files.end(), [&](const fs::path& a, const fs::path& b) {
-        auto na = number(a), nb = number(b);
+        auto na = fileLevel(a), nb = fileLevel(b);
         if ((na < 0) != (nb < 0)) return na >= 0;
         if (na != nb) return na < nb;
         return a.filename() < b.filename();
     });
     return files;
+}
+
+// The fonts are opened once per run, however often records are loaded.
+std::shared_ptr<const engine::TextMetrics> gameFonts(std::string& why) {
+    static std::shared_ptr<const engine::TextMetrics> metrics;
+    static std::string failure;
+    if (!metrics && failure.empty()) {
+        try {
+            metrics = std::make_shared<engine::TextMetrics>(engine::defaultFontTable());
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    }
+    why = failure;
+    return metrics;
+}
+
+// Where a record leads must be a record: a win that opened a scene without one would leave the
+// player on a dead screen, and a stored level without one would send Play somewhere else. A
+// record that goes back to the menu may store a number past the last level, which the menu reads
+// as "every level solved". Files with faults of their own still count as there, so one fault is
+// not told twice. Returns the records at fault.
+std::set<int> checkChain(const std::vector<LevelRecord>& records, const std::set<long long>& files,
+                         std::vector<RecordError>& errors) {
+    std::set<int> faulty;
+    const long long last = files.empty() ? 0 : *files.rbegin();
+    auto noRecord = [](long long n) {
+        return "names no level record: there is no game" + std::to_string(n) + ".json";
+    };
+    for (const auto& r : records) {
+        const std::string file = r.sceneName() + ".json";
+        const bool toMenu = r.NextScene == "menu2";
+        if (!toMenu) {
+            const long long n = std::stoll(r.NextScene.substr(4));
+            if (!files.count(n)) {
+                errors.push_back({file, "NextScene", "\"" + r.NextScene + "\" " + noRecord(n)});
+                faulty.insert(r.LevelNum);
+            }
+        }
+        if (files.count(r.NextLevel)) continue;
+        if (toMenu && r.NextLevel > last) continue;
+        errors.push_back({file, "NextLevel",
+                          std::to_string(r.NextLevel) + " " + noRecord(r.NextLevel) +
+                              (toMenu ? "; past the last level (" + std::to_string(last) +
+                                            ") it would say every level is solved"
+                                      : "")});
+        faulty.insert(r.LevelNum);
+    }
+    return faulty;
 }
 
 }  // namespace
@@ -51,6 +104,12 @@ Catalog Catalog::load(const std::string& dir, std::vector<RecordError>& errors) 
         errors.push_back({dir, "-", "the levels folder cannot be read: " + ec.message()});
         return c;
     }
+    std::string why;
+    const auto metrics = gameFonts(why);
+    if (!metrics) {
+        errors.push_back({dir, "-", "the questions cannot be measured: " + why});
+        return c;
+    }
     for (const auto& path : files) {
         const std::string name = path.filename().string();
         std::ifstream in(path, std::ios::binary);
@@ -60,7 +119,7 @@ Catalog Catalog::load(const std::string& dir, std::vector<RecordError>& errors) 
             errors.push_back({name, "-", "cannot be read"});
             continue;
         }
-        auto record = readRecord(name, text.str(), errors);
+        auto record = readRecord(name, text.str(), metrics, errors, c.warnings_);
         if (!record) continue;
         if (c.find(record->LevelNum)) {
             errors.push_back({name, "LevelNum",
@@ -71,8 +130,15 @@ Catalog Catalog::load(const std::string& dir, std::vector<RecordError>& errors) 
         c.records_.push_back(std::move(*record));
     }
     if (files.empty()) errors.push_back({dir, "-", "holds no level records"});
+    std::set<long long> present;
+    for (const auto& path : files) {
+        if (auto n = fileLevel(path); n > 0) present.insert(n);
+    }
+    const std::set<int> faulty = checkChain(c.records_, present, errors);
+    std::erase_if(c.records_, [&](const LevelRecord& r) { return faulty.count(r.LevelNum) > 0; });
+    for (const auto& w : c.warnings_) engine::logLine("warning: " + w.message());
     return c;
-}
+}  // namespace Catalog::load(conststd::string&dir,std::vector<RecordError>&errors)
 
 const LevelRecord* Catalog::find(int levelNum) const {
     for (const auto& r : records_) {

@@ -20,13 +20,17 @@ struct RecordError {
 class Catalog {
   public:
     // Reads every game<N>.json in dir. Faults are appended to errors; a faulty record is left out.
+    // Questions are measured with the game's own fonts. Values the game accepts but that are
+    // seldom meant are logged as warnings and kept in warnings().
     static Catalog load(const std::string& dir, std::vector<RecordError>& errors);
     size_t size() const { return records_.size(); }
+    const std::vector<RecordError>& warnings() const { return warnings_; }
     const std::vector<LevelRecord>& records() const { return records_; }
     const LevelRecord* find(int levelNum) const;
 
   private:
     std::vector<LevelRecord> records_;
+    std::vector<RecordError> warnings_;
 };
 
 // Registers one scene per record, named after it ("game1", ...). The level screen's own file.

@@ -30,8 +30,9 @@ namespace {
 
 const std::set<std::string> kRequired = {"LevelNum", "form",      "template",  "Letters",
                                          "Answers",  "QuestWord", "NextScene", "NextLevel"};
-const std::set<std::string> kOptional = {"SlotX",       "BoxSize",    "HintOrder", "ButtonSizeX",
-                                         "ButtonSizeY", "ButtonFont", "AnswerKey", "VideoAlert"};
+const std::set<std::string> kOptional = {"SlotX",       "BoxSize",     "HintOrder",
+                                         "ButtonSizeX", "ButtonSizeY", "ButtonFont",
+                                         "AnswerKey",   "VideoAlert",  "BuyitFlag"};
 
 constexpr int kMaxQuestionLines = 6;
 constexpr int kMinQuestionLines = 2;
@@ -61,6 +62,7 @@ class FieldReader {
         readNumber("ButtonFont", out_.record.ButtonFont);
         readAnswerKey();
         readText("VideoAlert", out_.record.VideoAlert);
+        readText("BuyitFlag", out_.record.BuyitFlag);
     }
 
   private:
@@ -232,6 +234,11 @@ class FieldReader {
                 fault("QuestWord", "line " + std::to_string(i + 1) + " has " + std::to_string(len) +
                                        " characters; a line has at most " +
                                        std::to_string(kMaxLineLength));
+                ok = false;
+            }
+            if (lines[i].find_first_not_of(' ') == std::string::npos) {
+                fault("QuestWord", "line " + std::to_string(i + 1) +
+                                       " is blank; every line of a question holds words");
                 ok = false;
             }
         }

@@ -22,21 +22,32 @@ struct LevelRecord {
     const Template* tmpl = nullptr;  // the template of that name, set when the record loads
     std::array<char, 14> Letters{};  // tile t carries Letters[t - 1]
     std::string Answers;             // N letters, slot 1 first, no gap
-    std::string QuestWord;           // lines separated by '\n'
-    std::vector<double> SlotX;       // N fractions of W
+    // The question: 2 to 6 lines separated by '\n', none longer than 36 characters and none
+    // blank; and as the screen draws it (wrapped at the content width), no line meets one of the
+    // four side icons on any device class (question_fit.hpp).
+    std::string QuestWord;
+    std::vector<double> SlotX;  // N fractions of W
     double BoxSize = 25;
     std::vector<int> HintOrder;  // a permutation of 1..N
+    // Where a win leads: the scene of a level that has a record ("game7"), or the menu "menu2";
+    // and the level then stored as reached, one with a record, or past the last level for a
+    // record that leads to the menu (the catalogue checks both against the folder).
     std::string NextScene;
     int NextLevel = 0;
-    // Size of a placed letter: from the template in the first form, from the record in the
-    // key-table form.
+    // Size of a placed letter: from the template in the first form; in the key-table form from
+    // the record where it gives one (every placed letter of the level alike), else from the
+    // template.
     double ButtonSizeX = 25, ButtonSizeY = 25, ButtonFont = 16;
     // AnswerKey[t - 1][k - 1] says whether tile t is right in slot k, in both forms: the first
     // form's is made from the letter rule (N columns), the key-table form's is the record's table
-    // (the template's keyColumns). Columns past N are never read.
+    // (the template's keyColumns). Columns past N are never read, whatever they hold.
     std::vector<std::vector<bool>> AnswerKey;
     // The message of the alert shown when a video fails.
     std::string VideoAlert = "Please check your connection to watch the video 1";
+    // The purchase flag the level's coin store raises while a purchase is under way, by name:
+    // levels that name the same flag share it, so a purchase started on one is seen by all of
+    // them. Empty (the field left out): a flag of the level's own.
+    std::string BuyitFlag;
 
     int N() const { return static_cast<int>(Answers.size()); }
     std::string sceneName() const { return "game" + std::to_string(LevelNum); }
@@ -51,7 +62,8 @@ struct LevelRecord {
 };
 
 // A fault of one field: the field as the file names it ("Letters[3]", "AnswerKey[2][5]", indexed
-// from 0 as in the file) and the rule it breaks, in plain words.
+// from 0 as in the file) and the rule it breaks, in plain words. A warning names a value the
+// game accepts that is probably not what the author meant.
 struct FieldFault {
     std::string field, rule;
 };

@@ -74,7 +74,7 @@ std::shared_ptr<engine::Group> buildLevelScreen(engine::Runtime& rt, app::AppGlo
 
     makeBackground(s);
     s.tweetB = makeShareButton(s);
-    s.modules->tweetB(s.record->LevelNum) = s.tweetB;
+    s.modules->keepShareButton(s.tweetB);
     makeSideIcons(s);
     makeOverlayParts(s);
     makeBarAndQuestion(s);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "level/level_templates.hpp"
+#include "level/question_fit.hpp"
 
 namespace level {
 
@@ -44,8 +45,9 @@ std::string quoted(char c) {
 // leaves to the template.
 class RecordCheck {
   public:
-    RecordCheck(const std::string& file, RecordFields& in, std::vector<FieldFault>& faults)
-        : file_(file), in_(in), r_(in.record), faults_(faults) {}
+    RecordCheck(const std::string& file, RecordFields& in, std::vector<FieldFault>& faults,
+                std::vector<FieldFault>& warnings)
+        : file_(file), in_(in), r_(in.record), faults_(faults), warnings_(warnings) {}
 
     void run() {
         checkFileName();
@@ -69,11 +71,15 @@ class RecordCheck {
     RecordFields& in_;
     LevelRecord& r_;
     std::vector<FieldFault>& faults_;
+    std::vector<FieldFault>& warnings_;
     const Template* tmpl_ = nullptr;
     bool formKnown_ = false;
 
     void fault(std::string field, std::string rule) {
         faults_.push_back({std::move(field), std::move(rule)});
+    }
+    void warn(std::string field, std::string note) {
+        warnings_.push_back({std::move(field), std::move(note)});
     }
     bool given(const char* name) const { return in_.given.count(name) > 0; }
     // Present but not given: the field has a fault of its own, already told.
@@ -196,8 +202,9 @@ class RecordCheck {
         r_.BoxSize = tmpl_->BoxSize;
     }
 
-    // The placed-letter size goes with the form and the answer length, so a record may only
-    // repeat it.
+    // The placed-letter size goes with the form and the answer length. A first-form record may
+    // only repeat it; a key-table record holds the size its placed letters take, so another
+    // value there is the level's own (told, as it is seldom meant).
     void checkPlacedSize() {
         if (!formKnown_) return;
         const bool table = r_.form == Form::KeyTable;
@@ -206,10 +213,16 @@ class RecordCheck {
         const std::string whose =
             std::string(table ? "the key-table" : "the first") + " form of " + tmpl_->name;
         auto check = [&](const char* name, double& value, double expected) {
-            if (given(name) && value != expected) {
-                fault(name, "must be " + listed(std::vector<double>{expected}) + ", the size of " +
-                                whose);
+            const std::string usual =
+                listed(std::vector<double>{expected}) + ", the size of " + whose;
+            if (!given(name)) value = expected;
+            if (value == expected) return;
+            if (table) {
+                warn(name, "is " + listed(std::vector<double>{value}) + ", not " + usual +
+                               "; every placed letter of this level takes it");
+                return;
             }
+            fault(name, "must be " + usual);
             value = expected;
         };
         check("ButtonSizeX", r_.ButtonSizeX, size.x);
@@ -229,6 +242,7 @@ class RecordCheck {
         if (!given("Answers")) return;
         const size_t columns = static_cast<size_t>(tmpl_->keyColumns);
         const bool letterRuleCheckable = given("Letters");
+        std::vector<std::string> pastTheAnswer;
         for (size_t t = 0; t < r_.AnswerKey.size(); ++t) {
             const auto& row = r_.AnswerKey[t];
             const std::string rowName = "AnswerKey[" + std::to_string(t) + "]";
@@ -243,10 +257,7 @@ class RecordCheck {
                 const std::string tile = "tile " + std::to_string(t + 1);
                 const std::string slot = "slot " + std::to_string(k + 1);
                 if (k >= r_.Answers.size()) {
-                    if (row[k]) {
-                        fault(cell, "must be false: " + slot + " lies past the answer's " +
-                                        std::to_string(r_.N()) + " letters");
-                    }
+                    if (row[k]) pastTheAnswer.push_back(cell);
                     continue;
                 }
                 if (!letterRuleCheckable) continue;
@@ -258,16 +269,33 @@ class RecordCheck {
                 }
             }
         }
+        if (pastTheAnswer.empty()) return;
+        std::string cells;
+        for (size_t i = 0; i < pastTheAnswer.size() && i < 3; ++i)
+            cells += (i ? ", " : "") + pastTheAnswer[i];
+        if (pastTheAnswer.size() > 3) cells += ", ...";
+        warn("AnswerKey", std::to_string(pastTheAnswer.size()) +
+                              (pastTheAnswer.size() == 1 ? " cell" : " cells") + " (" + cells +
+                              ") past the answer's " + std::to_string(r_.N()) + " letters " +
+                              (pastTheAnswer.size() == 1 ? "is" : "are") +
+                              " true; no slot stands there, so they change nothing");
     }
 };
 
 }  // namespace
 
 std::optional<LevelRecord> readRecord(const std::string& file, const std::string& text,
-                                      std::vector<RecordError>& errors) {
-    std::vector<FieldFault> faults;
+                                      const std::shared_ptr<const engine::TextMetrics>& metrics,
+                                      std::vector<RecordError>& errors,
+                                      std::vector<RecordError>& warnings) {
+    std::vector<FieldFault> faults, notes;
     RecordFields fields = parseRecordFields(text, faults);
-    if (fields.isObject) RecordCheck(file, fields, faults).run();
+    if (fields.isObject) RecordCheck(file, fields, faults, notes).run();
+    for (auto& n : notes) warnings.push_back({file, std::move(n.field), std::move(n.rule)});
+    if (fields.given.count("QuestWord")) {
+        for (auto& clash : questionClashes(fields.record.QuestWord, metrics))
+            faults.push_back({"QuestWord", std::move(clash)});
+    }
     for (auto& f : faults) errors.push_back({file, std::move(f.field), std::move(f.rule)});
     if (!faults.empty()) return std::nullopt;
     return fields.record;

@@ -42,8 +42,15 @@ void CheckWrong(LevelScene& s) {
     fadeTilesIn(s);
     s.inputOn = false;
     s.resetting = true;
-    // The letters stay in the screen, hidden; a later attempt places new ones over them.
-    for (int k = 1; k <= N; ++k) spinOut(s, s.letter[k], s.then(ClearRow));
+    // Spun out, a letter belongs to no slot any more and goes; the next attempt places anew.
+    for (int k = 1; k <= N; ++k) {
+        std::shared_ptr<engine::Button> letter = s.letter[k];
+        spinOut(s, letter, s.then([k, letter](LevelScene& scene) {
+            ClearRow(scene);
+            if (scene.letter[k] == letter) scene.letter[k] = nullptr;
+            letter->removeSelf();
+        }));
+    }
 }
 
 void Eraseit(LevelScene& s) {
@@ -57,8 +64,8 @@ void Eraseit(LevelScene& s) {
     s.slot[1]->setTint(kYellow);
     for (int k = 2; k <= N; ++k) s.slot[k]->setTint(kWhite);
 
-    // The erase owns what the slots hold at the press, hidden letters of an earlier reset
-    // included; letters placed while these spin out are not its own and stay.
+    // The erase owns what the slots hold at the press; letters placed while these spin out are
+    // not its own and stay.
     std::vector<engine::ObjectPtr> batch;
     for (int k = 1; k <= N; ++k) {
         if (!s.letter[k]) continue;

@@ -4,6 +4,7 @@
 #include "level/hints.hpp"
 #include "level/row_reset.hpp"
 #include "level/saved_values.hpp"
+#include "level/screen_places.hpp"
 #include "level/screen_texts.hpp"
 
 namespace level {
@@ -64,9 +65,12 @@ void makeBackground(LevelScene& s) {
 
 void makeSideIcons(LevelScene& s) {
     const auto& c = sc(s);
-    s.Vid = image(s, "Vid", "video.png", 40, 40, c.originX + c.width - 20, c.originY + 100);
-    s.CoinS = image(s, "CoinS", "coinstore.png", 40, 40, c.originX + c.width - 20, c.originY + 150);
-    s.IG = image(s, "IG", "instagram.png", 40, 40, c.originX + 20, c.originY + 150);
+    auto icon = [&](const char* name, const char* file, Point at) {
+        return image(s, name, file, kSideIconSize, kSideIconSize, at.x, at.y);
+    };
+    s.Vid = icon("Vid", "video.png", videoIconPlace(c));
+    s.CoinS = icon("CoinS", "coinstore.png", coinStoreIconPlace(c));
+    s.IG = icon("IG", "instagram.png", socialIconPlace(c, false));
 }
 
 void makeOverlayParts(LevelScene& s) {
@@ -93,7 +97,8 @@ void makeOverlayParts(LevelScene& s) {
 void makeBarAndQuestion(LevelScene& s) {
     const auto& c = sc(s);
     s.Bar = image(s, "Bar", "bar.png", 390, 50, c.width / 2, c.originY + 15);
-    s.Quest = text(s, "Quest", s.record->QuestWord, wrapped(s), c.width / 2, c.originY + 200);
+    const Point at = questionPlace(c);
+    s.Quest = text(s, "Quest", s.record->QuestWord, questionStyle(c), at.x, at.y);
     s.LvlText = text(s, "LvlText", "Level " + std::to_string(s.record->LevelNum), oneLine(14),
                      s.Bar->x(), s.Bar->y() + 2);
 }
@@ -144,7 +149,7 @@ void DeviceC(LevelScene& s) {
     const auto& c = sc(s);
     s.CoinS->setOpacity(0);
     s.tweetB->setOpacity(0);
-    s.IG->setY(c.originY + s.IG->y() - 45);
+    s.IG->setY(socialIconPlace(c, true).y);
 }
 
 }  // namespace level

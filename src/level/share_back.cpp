@@ -1,5 +1,7 @@
 #include "level/share_back.hpp"
 
+#include "level/screen_places.hpp"
+
 namespace level {
 
 namespace {
@@ -21,13 +23,14 @@ std::shared_ptr<engine::Button> makeShareButton(LevelScene& s) {
     engine::ButtonSpec spec;
     spec.normalFile = "twitter.png";
     spec.pressedFile = "twitter2.png";
-    spec.width = 40;
-    spec.height = 40;
+    spec.width = kSideIconSize;
+    spec.height = kSideIconSize;
     engine::Dialogs* dialogs = s.rt.services().dialogs;
     spec.onRelease = [dialogs, tweetIt = s.tweetIt] { SendTweet(dialogs, *tweetIt); };
     auto b = s.rt.newButton(nullptr, spec);
     b->setName("tweetB");
-    b->setPosition(sc.originX + 20, sc.originY + 100);
+    const Point at = shareButtonPlace(sc);
+    b->setPosition(at.x, at.y);
     return b;
 }
 
@@ -39,9 +42,11 @@ void IGLink(LevelScene& s) {
 void GoBack(LevelScene& s) {
     s.Click2SFX.play();
     if (!s.inputOn) return;
+    // While this screen is still sliding in, the switch is refused and the tap only clicks; the
+    // screen stays, so its counter must go on following the balance.
+    if (!s.rt.scenes().go("menu2", engine::Effect::FromBottom)) return;
     if (s.upTextOn) s.rt.removeFrameListener(s.upTextListener);
     s.upTextOn = false;
-    s.rt.scenes().go("menu2", engine::Effect::FromBottom);
 }
 
 }  // namespace level

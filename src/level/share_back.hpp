@@ -15,7 +15,8 @@ std::shared_ptr<engine::Button> makeShareButton(LevelScene& s);
 // The tap handler of the social icon.
 void IGLink(LevelScene& s);
 
-// The tap handler of "< Back".
+// The tap handler of "< Back". The counter stops following the balance only when the switch to
+// the menu is taken.
 void GoBack(LevelScene& s);
 
 }  // namespace level

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "app/saved_file.hpp"
+
 namespace headless {
 
 namespace {
@@ -225,8 +227,9 @@ bool Driver::run(const std::string& rawLine) {
                            : table == "over1" ? g.over1
                                               : nullptr;
         if (!t) return fail(line, "the tables are money, hint, lvlc and over1");
-        nlohmann::json v = nlohmann::json::parse(value, nullptr, false);
-        if (v.is_discarded()) return fail(line, "the value is not JSON");
+        // Inside its table the value must still be no deeper than a saved file may be.
+        nlohmann::json v = app::parseBounded(value, app::kDeepestSavedValue - 1);
+        if (v.is_discarded()) return fail(line, "the value is not JSON nested at most 63 deep");
         (*t)["money"] = v;
         return true;
     }

@@ -14,12 +14,14 @@ class EventSink {
   public:
     EventSink(std::ostream& out, std::function<double()> clock)
         : out_(out), clock_(std::move(clock)) {}
-    // `fields` is an object; its members follow "t" and "ev".
+    // `fields` is an object; its members follow "t" and "ev". Once a write has failed, nothing
+    // more is written.
     void emit(const std::string& ev, const Json& fields = Json::object());
 
   private:
     std::ostream& out_;
     std::function<double()> clock_;
+    bool closed_ = false;
 };
 
 // Rounds to a millionth, so 0.76 x 480 prints as 364.8.

@@ -1,26 +1,38 @@
 #include "platform/sdl/signal_watch.hpp"
 
+#include <iterator>
+
 namespace sdlfront {
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
-extern "C" void onStopSignal(int) {
+extern "C" void onStopSignal(int sig) {
+    if (stopRequested) {
+        // The signal is blocked while this runs, so the raised one lands, with the default
+        // action, as soon as the handler returns.
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
     stopRequested = 1;
 }
+// A handler rather than SIG_IGN: an ignored signal stays ignored in the programs the game starts
+// (the link opener), a handled one does not.
+extern "C" void onBrokenPipe(int) {}
 }  // namespace
 
 SignalWatch::SignalWatch() {
     stopRequested = 0;
-    struct sigaction sa {};
-    sa.sa_handler = onStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, &oldInt_);
-    sigaction(SIGTERM, &sa, &oldTerm_);
+    for (size_t i = 0; i < std::size(kWatched); ++i) {
+        struct sigaction sa {};
+        sa.sa_handler = kWatched[i] == SIGPIPE ? onBrokenPipe : onStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(kWatched[i], &sa, &old_[i]);
+    }
 }
 
 SignalWatch::~SignalWatch() {
-    sigaction(SIGINT, &oldInt_, nullptr);
-    sigaction(SIGTERM, &oldTerm_, nullptr);
+    for (size_t i = 0; i < std::size(kWatched); ++i) sigaction(kWatched[i], &old_[i], nullptr);
 }
 
 bool SignalWatch::raised() const {

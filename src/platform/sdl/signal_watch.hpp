@@ -1,7 +1,10 @@
 #pragma once
-// Turns SIGINT and SIGTERM into a flag the window loop reads, so that a stop from outside ends the
-// game the way closing the window does (the exit event, the saves) instead of killing it. The
-// previous handlers come back when the watch ends.
+// Turns the signals that ask a program to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT) into a flag the
+// window loop reads, so that a stop from outside ends the game the way closing the window does
+// (the exit event, the saves) instead of killing it. A second one while the first is being
+// handled ends the process at once, as if there were no watch: the way out for a game that is
+// stuck. A closed pipe on stderr (SIGPIPE) only fails the write. The previous handlers come back
+// when the watch ends.
 
 #include <csignal>
 
@@ -17,8 +20,8 @@ class SignalWatch {
     bool raised() const;
 
   private:
-    struct sigaction oldInt_ {
-    }, oldTerm_{};
+    static constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+    struct sigaction old_[sizeof kWatched / sizeof kWatched[0]]{};
 };
 
 }  // namespace sdlfront

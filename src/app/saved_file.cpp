@@ -1,0 +1,188 @@
+#include "app/saved_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace app {
+
+namespace {
+
+std::string errnoText(int err) {
+    return std::strerror(err);
+}
+
+// Closes the descriptor however the function using it returns.
+struct Descriptor {
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int release() {
+        int f = fd;
+        fd = -1;
+        return f;
+    }
+    int fd;
+};
+
+std::string kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "something else";
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Renames from to to unless to exists; false with errno set otherwise.
+bool renameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: check first; nothing else writes in this folder.
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
+FileText readRegularFile(const std::string& path, std::size_t maxBytes) {
+    FileText out;
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that never comes.
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.fd < 0) {
+        // Nothing can stand at a path below a file either.
+        if (errno == ENOENT || errno == ENOTDIR) return out;
+        out.outcome = FileText::Outcome::Unusable;
+        out.why = "cannot be read: " + errnoText(errno);
+        return out;
+    }
+    out.outcome = FileText::Outcome::Unusable;
+    struct stat st;
+    if (::fstat(fd.fd, &st) != 0) {
+        out.why = "cannot be read: " + errnoText(errno);
+        return out;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        out.why = "is " + kindOf(st.st_mode) + " rather than a file";
+        return out;
+    }
+    const std::string tooLarge = "is larger than " + std::to_string(maxBytes) + " bytes";
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        out.why = tooLarge;
+        return out;
+    }
+    // Read until the end or one byte past the limit, so a file that grew since fstat is caught.
+    std::string text;
+    char chunk[1 << 16];
+    while (text.size() <= maxBytes) {
+        ssize_t n = ::read(fd.fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            out.why = "cannot be read: " + errnoText(errno);
+            return out;
+        }
+        if (n == 0) break;
+        text.append(chunk, static_cast<size_t>(n));
+    }
+    if (text.size() > maxBytes) {
+        out.why = tooLarge;
+        return out;
+    }
+    out.outcome = FileText::Outcome::Read;
+    out.text = std::move(text);
+    return out;
+}
+
+nlohmann::json parseBounded(const std::string& text, int maxDepth, bool* tooDeepOut) {
+    // The parser itself keeps its nesting on the heap; only the values it builds (and whatever
+    // later compares or prints them) recurse. So the deep part is never built.
+    bool tooDeep = false;
+    auto limit = [&tooDeep, maxDepth](int depth, nlohmann::json::parse_event_t event,
+                                      nlohmann::json&) {
+        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                           event == nlohmann::json::parse_event_t::array_start;
+        if (opens && depth >= maxDepth) tooDeep = true;
+        return !tooDeep;
+    };
+    nlohmann::json parsed = nlohmann::json::parse(text, limit, false);
+    if (tooDeepOut) *tooDeepOut = tooDeep;
+    if (tooDeep) return nlohmann::json(nlohmann::json::value_t::discarded);
+    return parsed;
+}
+
+std::string writeAtomically(const std::string& path, const std::string& text) {
+    const std::string tmp = path + ".tmp";
+    // Made afresh, never through whatever a link at that name points to.
+    ::unlink(tmp.c_str());
+    Descriptor fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (fd.fd < 0) return "cannot make " + tmp + ": " + errnoText(errno);
+    std::string why;
+    if (!writeAll(fd.fd, text) || ::fsync(fd.fd) != 0) why = "cannot write " + tmp;
+    int err = errno;
+    if (::close(fd.release()) != 0 && why.empty()) {
+        why = "cannot write " + tmp;
+        err = errno;
+    }
+    if (why.empty() && std::rename(tmp.c_str(), path.c_str()) != 0) {
+        why = "cannot replace the old file";
+        err = errno;
+    }
+    if (!why.empty()) {
+        ::unlink(tmp.c_str());
+        return why + ": " + errnoText(err);
+    }
+    // The rename is only on the disk once the folder is; a folder that cannot be synced (some
+    // file systems refuse) still holds the new file as far as this process can tell.
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    Descriptor dir(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd >= 0) ::fsync(dir.fd);
+    return "";
+}
+
+std::string setAside(const std::string& path, std::string& why) {
+    // Enough for years of damaged files; past it the file stays where it is.
+    constexpr int kMostCopies = 10000;
+    for (int n = 0; n < kMostCopies; ++n) {
+        std::string aside = path + ".bad" + (n ? "." + std::to_string(n) : "");
+        if (renameWithoutReplacing(path, aside)) return aside;
+        if (errno != EEXIST && errno != ENOTEMPTY) {
+            why = errnoText(errno);
+            return "";
+        }
+    }
+    why = "every name for a set-aside copy is taken";
+    return "";
+}
+
+void removeStaleTemporary(const std::string& path) {
+    const std::string tmp = path + ".tmp";
+    struct stat st;
+    if (::lstat(tmp.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(tmp.c_str());
+}
+
+}  // namespace app

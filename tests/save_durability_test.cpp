@@ -1,0 +1,236 @@
+// Progress kept through every way the real program can end: killed outright after a win, its
+// events' reader gone, stopped by any of the signals a desktop sends. What counts is what the
+// next run would find on disk.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "level_screen_support.hpp"
+#include "support/harness.hpp"
+#ifdef GALDREN_HAVE_SDL
+#include "platform/sdl/signal_watch.hpp"
+#endif
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The money field of a saved table as the next run would read it, or null without a file.
+json savedMoney(const fs::path& docs, const std::string& file) {
+    std::string text = slurp(docs / file);
+    if (text.empty()) return nullptr;
+    return json::parse(text).value("money", json());
+}
+
+// The game's binary with its standard input on a pipe the test writes to and its standard error
+// in a file; its standard output goes to a file, or with `readerGone` to a pipe whose reading
+// end is already closed.
+class Game {
+  public:
+    Game(const std::vector<std::string>& args, const fs::path& dir, bool readerGone = false,
+         const std::vector<std::string>& env = {})
+        : out_(dir / "out"), err_(dir / "err") {
+        int in[2], out[2] = {-1, -1};
+        if (pipe2(in, O_CLOEXEC) != 0) return;
+        input_ = in[1];
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        if (readerGone && pipe2(out, O_CLOEXEC) == 0) {
+            ::close(out[0]);
+            posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        std::vector<std::string> argv = {GALDREN_BINARY};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> a, e;
+        for (auto& s : argv) a.push_back(s.data());
+        a.push_back(nullptr);
+        std::vector<std::string> envText(env);
+        for (char** v = environ; *v; ++v) envText.push_back(*v);  // the first of a name wins
+        for (auto& s : envText) e.push_back(s.data());
+        e.push_back(nullptr);
+        if (posix_spawn(&pid_, a[0], &actions, nullptr, a.data(), e.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        if (out[1] >= 0) ::close(out[1]);
+    }
+    ~Game() {
+        closeInput();
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool started() const { return pid_ > 0; }
+    void send(const std::string& lines) {
+        if (::write(input_, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size()))
+            ADD_FAILURE() << "the game does not take its input";
+    }
+    void closeInput() {
+        if (input_ >= 0) ::close(input_);
+        input_ = -1;
+    }
+    void signal(int sig) const { kill(pid_, sig); }
+    // Waits until the text shows up in what the game wrote to `stream`; false if it ends first
+    // or the time runs out.
+    bool waitFor(const std::string& text, bool inErrors = false,
+                 std::chrono::milliseconds limit = 30s) {
+        auto until = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < until) {
+            if (slurp(inErrors ? err_ : out_).find(text) != std::string::npos) return true;
+            if (ended_ || waitpid(pid_, &status_, WNOHANG) == pid_) {
+                ended_ = true;
+                return false;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+    // The exit status; -2 when a signal ended it (its number in endedBy), -1 when it went on.
+    int wait(std::chrono::milliseconds limit = 30s) {
+        auto until = std::chrono::steady_clock::now() + limit;
+        while (!ended_ && std::chrono::steady_clock::now() < until) {
+            if (waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+            if (!ended_) std::this_thread::sleep_for(10ms);
+        }
+        if (!ended_) return -1;
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : -2;
+    }
+    int endedBy() const { return ended_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
+    std::string errors() const { return slurp(err_); }
+
+  private:
+    fs::path out_, err_;
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+};
+
+class Durability : public ::testing::Test {
+  protected:
+    ~Durability() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path dir = testing_support::makeTempDir("durable");
+    fs::path docs = dir / "docs";
+};
+
+}  // namespace
+
+TEST_F(Durability, AWinSurvivesKillMinusNine) {
+    struct Case {
+        const char* when;
+        const char* wait;   // after the winning tap
+        json coins, level;  // on disk after the kill
+    };
+    const Case cases[] = {
+        {"one frame after the winning tap", "wait 17.3", 10, nullptr},
+        {"once the next level has come", "wait 2483.9", 10, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        fs::remove_all(docs);
+        Game game({"--headless", "--documents", docs.string()}, dir);
+        ASSERT_TRUE(game.started());
+        // The input stays open: the game waits for more and never sees the end of it or a quit.
+        game.send("press PlayB\nwait 512.25\n" + level_screen_test::kSolveLevel1 + c.wait +
+                  "\nstate\n");
+        ASSERT_TRUE(game.waitFor("\"ev\":\"state\"")) << game.errors();
+        game.signal(SIGKILL);
+        EXPECT_EQ(game.wait(), -2);
+        EXPECT_EQ(savedMoney(docs, "coinsample.txt"), c.coins);
+        EXPECT_EQ(savedMoney(docs, "Vad.txt"), c.level);
+        EXPECT_FALSE(fs::exists(docs / "coinsample.txt.tmp"));
+    }
+}
+
+TEST_F(Durability, AClosedEventReaderStillLetsTheRunEndAndSave) {
+    Game game({"--headless", "--documents", docs.string()}, dir, true);
+    ASSERT_TRUE(game.started());
+    // Enough output to fill any pipe buffer, were anyone reading.
+    std::string script = "set money 42\n";
+    for (int i = 0; i < 50; ++i) script += "dump\n";
+    game.send(script + "wait 20.5\nset lvlc 7\nquit\n");
+    game.closeInput();
+    EXPECT_EQ(game.wait(), 0) << "ended by signal " << game.endedBy();
+    EXPECT_EQ(savedMoney(docs, "coinsample.txt"), 42);
+    EXPECT_EQ(savedMoney(docs, "Vad.txt"), 7);
+    EXPECT_NE(game.errors().find("events can no longer be written"), std::string::npos)
+        << game.errors();
+}
+
+#ifdef GALDREN_HAVE_SDL
+
+TEST_F(Durability, EveryStopSignalEndsTheWindowGameWithItsSaves) {
+    for (int sig : {SIGHUP, SIGQUIT, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        fs::remove_all(docs);
+        Game game(
+            {"--documents", docs.string(), "--settings", (dir / "none.json").string(), "--verbose"},
+            dir, false, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+        ASSERT_TRUE(game.started());
+        ASSERT_TRUE(game.waitFor("first frame", true)) << game.errors();
+        game.signal(sig);
+        EXPECT_EQ(game.wait(), 0) << game.errors();
+        for (const char* file : {"coinsample.txt", "Vad.txt", "hint.txt", "over1.txt"})
+            EXPECT_TRUE(fs::exists(docs / file)) << file << " was not written on the way out";
+    }
+}
+
+TEST(SignalWatch, AStopSignalRaisesTheFlagAndASecondEndsTheProcess) {
+    for (int sig : {SIGHUP, SIGQUIT, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        sdlfront::SignalWatch watch;
+        EXPECT_FALSE(watch.raised());
+        raise(sig);
+        EXPECT_TRUE(watch.raised());  // and the process lives on to save
+    }
+    // A closed pipe fails the write instead of ending the game.
+    {
+        sdlfront::SignalWatch watch;
+        raise(SIGPIPE);
+        EXPECT_FALSE(watch.raised());
+    }
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        EXPECT_EXIT(
+            {
+                sdlfront::SignalWatch watch;
+                raise(sig);
+                raise(sig);
+                std::_Exit(0);
+            },
+            testing::KilledBySignal(sig), "");
+    }
+}
+
+#endif  // GALDREN_HAVE_SDL
