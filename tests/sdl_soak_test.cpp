@@ -256,14 +256,15 @@ class WindowSoak : public ::testing::Test {
     }
 
     // Every saved file is one whole JSON object (a write the kill cut off can only have left its
-    // temporary file); no file was found damaged.
-    std::map<std::string, Json> savedFiles(bool temporariesAllowed) {
+    // temporary file); no file was found damaged. A table the game had no reason to write yet
+    // (unchanged, and no focus change so far) may be missing after a kill.
+    std::map<std::string, Json> savedFiles(bool killed) {
         std::map<std::string, Json> out;
         for (const auto& entry : fs::directory_iterator(docs)) {
             const std::string name = entry.path().filename().string();
             EXPECT_EQ(name.find(".bad"), std::string::npos) << name << " was set aside";
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) {
-                EXPECT_TRUE(temporariesAllowed) << name << " was left behind";
+                EXPECT_TRUE(killed) << name << " was left behind";
                 continue;
             }
             Json parsed = Json::parse(readFile(entry.path().string()), nullptr, false);
@@ -271,7 +272,11 @@ class WindowSoak : public ::testing::Test {
                                             << readFile(entry.path().string());
             out[name] = parsed;
         }
-        for (const char* table : kTables) EXPECT_EQ(out.count(table), 1u) << table << " is missing";
+        for (const char* table : kTables) {
+            if (!killed) {
+                EXPECT_EQ(out.count(table), 1u) << table << " is missing";
+            }
+        }
         return out;
     }
 
@@ -330,8 +335,7 @@ TEST_F(WindowSoak, RandomPlayKeepsItAnsweringAKillLosesNoSaveAndTheNextRunGoesOn
               << std::chrono::duration_cast<std::chrono::milliseconds>(length).count()
               << " ms, then killed\n";
     const auto killed = savedFiles(true);
-    for (const char* table : kTables)
-        std::cout << "  " << table << ": " << killed.at(table) << "\n";
+    for (const auto& [name, table] : killed) std::cout << "  " << name << ": " << table << "\n";
     if (HasFailure()) return;
 
     // The second run reads them as they were: the focus taken away makes it write every table,
@@ -350,8 +354,8 @@ TEST_F(WindowSoak, RandomPlayKeepsItAnsweringAKillLosesNoSaveAndTheNextRunGoesOn
     }
     ASSERT_TRUE(allRewritten()) << "losing the focus did not save every table:\n" << tail(log2);
     const auto resumed = savedFiles(false);
-    for (const char* table : kTables) {
-        EXPECT_EQ(resumed.at(table), killed.at(table)) << table << " is not what was left";
+    for (const auto& [name, table] : killed) {
+        EXPECT_EQ(resumed.at(name), table) << name << " is not what was left";
     }
     player.focusWindow();
 
