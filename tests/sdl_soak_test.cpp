@@ -5,6 +5,8 @@
 // what it left must be whole and be where the next run starts; that run ends with SIGTERM, exits
 // 0 and writes its saves. The time played adapts to how fast the machine starts the game (the
 // sanitizer build is several times slower), so the test stays well under half a minute.
+// GALDREN_SOAK_SEED=N plays another seed (the default is 1); a failure names the seed and the
+// player's last actions.
 #ifdef GALDREN_HAVE_SDL
 
 #include <gtest/gtest.h>
@@ -335,6 +337,9 @@ TEST_F(WindowSoak, RandomPlayKeepsItAnsweringAKillLosesNoSaveAndTheNextRunGoesOn
               << std::chrono::duration_cast<std::chrono::milliseconds>(length).count()
               << " ms, then killed\n";
     const auto killed = savedFiles(true);
+    for (const char* worry : {"cannot", "set aside", "not a JSON"}) {
+        EXPECT_EQ(readFile(log1).find(worry), std::string::npos) << tail(log1);
+    }
     for (const auto& [name, table] : killed) std::cout << "  " << name << ": " << table << "\n";
     if (HasFailure()) return;
 
@@ -345,6 +350,9 @@ TEST_F(WindowSoak, RandomPlayKeepsItAnsweringAKillLosesNoSaveAndTheNextRunGoesOn
     run = launch(log2, seed + 1);
     ASSERT_TRUE(started(*run, log2, player));
     player.focusWindow();
+    // SDL holds a focus change back for a moment; a loss that came before it had taken the gain
+    // would tell the game nothing.
+    std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(player.ping(kAnswerLimit)) << tail(log2);
     player.focusAway();
     const auto until = Clock::now() + 30s;
@@ -372,6 +380,9 @@ TEST_F(WindowSoak, RandomPlayKeepsItAnsweringAKillLosesNoSaveAndTheNextRunGoesOn
     EXPECT_TRUE(allRewritten()) << "SIGTERM did not save every table:\n" << tail(log2);
     savedFiles(false);
     const std::string said = readFile(log2);
+    for (const char* worry : {"cannot", "set aside", "not a JSON"}) {
+        EXPECT_EQ(said.find(worry), std::string::npos) << said;
+    }
     const auto figures = said.find("frames drawn");
     ASSERT_NE(figures, std::string::npos) << said;
     const auto line = said.rfind('\n', figures) + 1;
