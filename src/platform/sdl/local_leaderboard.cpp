@@ -2,11 +2,9 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "app/saved_file.hpp"
 #include "engine/log.hpp"
 
 namespace sdlfront {
@@ -14,19 +12,38 @@ namespace sdlfront {
 namespace fs = std::filesystem;
 
 LocalLeaderboard::LocalLeaderboard(std::string documentsDir)
-    : dir_(std::move(documentsDir)), file_(dir_ + "/leaderboard.json") {}
+    : dir_(std::move(documentsDir)), file_(dir_ + "/leaderboard.json") {
+    app::removeStaleTemporary(file_);
+}
 
 void LocalLeaderboard::setHighScore(const std::string& category, double value) {
     if (!std::isfinite(value)) return;
     nlohmann::json board = nlohmann::json::object();
-    if (std::ifstream in(file_); in) {
-        std::stringstream text;
-        text << in.rdbuf();
-        auto old = nlohmann::json::parse(text.str(), nullptr, false);
-        if (old.is_object()) {
-            board = std::move(old);
-        } else {
-            engine::logLine(file_ + " is not a JSON object; starting it again");
+    app::FileText file = app::readRegularFile(file_);
+    if (file.outcome != app::FileText::Outcome::Absent) {
+        std::string damage = file.why;
+        if (file.outcome == app::FileText::Outcome::Read) {
+            bool tooDeep = false;
+            nlohmann::json old = app::parseBounded(file.text, app::kDeepestSavedValue, &tooDeep);
+            if (!old.is_discarded() && old.is_object()) {
+                board = std::move(old);
+                damage.clear();
+            } else {
+                damage = tooDeep ? "nests deeper than " + std::to_string(app::kDeepestSavedValue)
+                                 : "is not a JSON object";
+            }
+        }
+        if (!damage.empty()) {
+            // The old board is kept beside the new one, never written over.
+            std::string why;
+            std::string aside = app::setAside(file_, why);
+            if (aside.empty()) {
+                engine::logLine(file_ + " " + damage + ", and cannot be set aside (" + why +
+                                "); the score is not saved");
+                return;
+            }
+            engine::logLine(file_ + " " + damage + "; set aside as " + aside +
+                            ", starting the board afresh");
         }
     }
     auto& entry = board[category];
@@ -35,18 +52,13 @@ void LocalLeaderboard::setHighScore(const std::string& category, double value) {
 
     std::error_code ec;
     fs::create_directories(dir_, ec);
-    std::string temp = file_ + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << board.dump(2) << '\n';
-        out.flush();
-        if (!out) {
-            engine::logLine(std::string("cannot write ") + temp);
-            return;
-        }
+    std::string why = app::writeAtomically(file_, board.dump(2) + "\n");
+    if (why.empty()) {
+        failureTold_ = false;
+    } else if (!failureTold_) {
+        failureTold_ = true;
+        engine::logLine("cannot save " + file_ + " (" + why + "); the score is not kept");
     }
-    fs::rename(temp, file_, ec);
-    if (ec) engine::logLine(std::string("cannot write ") + file_ + ": " + ec.message());
 }
 
 }  // namespace sdlfront

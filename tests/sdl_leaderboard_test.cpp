@@ -1,0 +1,128 @@
+// The local leaderboard against whatever may stand at its file: a score is posted while a level is
+// built, so a file that blocked or crashed the read would stop the game there.
+#ifdef GALDREN_HAVE_SDL
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "app/saved_file.hpp"
+#include "engine/log.hpp"
+#include "platform/sdl/local_leaderboard.hpp"
+#include "support/harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Posts a score on a thread of its own, so a read that blocks fails the test instead of hanging
+// it: the pipe is then opened from this side, which lets the blocked read end.
+bool postReturns(sdlfront::LocalLeaderboard& board, const std::string& category, double value) {
+    std::promise<void> done;
+    auto returned = done.get_future();
+    std::thread post([&] {
+        board.setHighScore(category, value);
+        done.set_value();
+    });
+    const bool inTime = returned.wait_for(10s) == std::future_status::ready;
+    if (!inTime) {
+        const int unblock = ::open(board.file().c_str(), O_RDWR | O_NONBLOCK);
+        if (unblock >= 0) ::close(unblock);
+    }
+    post.join();
+    return inTime;
+}
+
+TEST(LocalLeaderboardFile, WhateverStandsThereIsSetAsideAndTheScoreIsKept) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "named pipe"},
+        {"a folder", [](const std::string& p) { fs::create_directories(p + "/inside"); }, "folder"},
+        {"text that is not JSON", [](const std::string& p) { std::ofstream(p) << "{\"lvid\": 9"; },
+         "not a JSON object"},
+        {"JSON that is not an object", [](const std::string& p) { std::ofstream(p) << "[9]"; },
+         "not a JSON object"},
+        {"an object nested past any board",
+         [](const std::string& p) {
+             std::ofstream(p) << "{\"a\":" << std::string(100000, '[') << std::string(100000, ']')
+                              << "}";
+         },
+         "nests deeper"},
+        {"a file larger than any board",
+         [](const std::string& p) {
+             std::ofstream(p) << "{\"pad\":\"" << std::string(app::kLargestSavedFile, 'x') << "\"}";
+         },
+         "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string docs = testing_support::makeTempDir("board");
+        sdlfront::LocalLeaderboard board(docs);
+        c.make(board.file());
+        engine::LogCapture log;
+        ASSERT_TRUE(postReturns(board, "lvid", 7)) << "posting a score blocked";
+        EXPECT_TRUE(log.contains(board.file())) << log.text();
+        EXPECT_TRUE(log.contains(c.said)) << log.text();
+        EXPECT_TRUE(fs::exists(fs::symlink_status(board.file() + ".bad")))
+            << "the old file was not kept";
+        auto stored = nlohmann::json::parse(readFile(board.file()), nullptr, false);
+        EXPECT_EQ(stored, (nlohmann::json{{"lvid", 7}}));
+        // The fresh board is read back as it is, with nothing more said.
+        log.clear();
+        ASSERT_TRUE(postReturns(board, "lvid", 8));
+        EXPECT_EQ(nlohmann::json::parse(readFile(board.file())), (nlohmann::json{{"lvid", 8}}));
+        EXPECT_TRUE(log.lines().empty()) << log.text();
+        EXPECT_FALSE(fs::exists(board.file() + ".bad.1"));
+        std::error_code ec;
+        fs::remove_all(docs, ec);
+    }
+}
+
+TEST(LocalLeaderboardFile, AKilledWriteLeavesNothingBehindAndAFolderThatCannotHoldItIsToldOnce) {
+    const std::string docs = testing_support::makeTempDir("board");
+    std::ofstream(docs + "/leaderboard.json.tmp") << "{\"lvid\": 1";  // cut off mid-write
+    std::ofstream(docs + "/leaderboard.json") << "{\"lvid\": 3}\n";
+    sdlfront::LocalLeaderboard board(docs);
+    EXPECT_FALSE(fs::exists(docs + "/leaderboard.json.tmp"));
+    ASSERT_TRUE(postReturns(board, "lvid", 2));
+    EXPECT_EQ(nlohmann::json::parse(readFile(board.file())), (nlohmann::json{{"lvid", 3}}));
+
+    // A documents path that is a file: the game goes on, told once, not at every level.
+    const std::string blocked = docs + "/not-a-folder";
+    std::ofstream(blocked) << "x";
+    sdlfront::LocalLeaderboard nowhere(blocked);
+    engine::LogCapture log;
+    ASSERT_TRUE(postReturns(nowhere, "lvid", 4));
+    ASSERT_TRUE(postReturns(nowhere, "lvid", 5));
+    ASSERT_EQ(log.lines().size(), 1u) << log.text();
+    EXPECT_TRUE(log.contains(nowhere.file())) << log.text();
+    std::error_code ec;
+    fs::remove_all(docs, ec);
+}
+
+}  // namespace
+
+#endif  // GALDREN_HAVE_SDL

@@ -1,0 +1,208 @@
+#include "x11_player.hpp"
+
+#ifdef GALDREN_HAVE_XTEST
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace x11_test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Display* dpy(void* d) {
+    return static_cast<Display*>(d);
+}
+
+// A window that goes while it is looked at (a killed game's) is an error reply, not a reason to
+// end the test process, as Xlib's own handler would.
+int ignoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+}  // namespace
+
+VirtualServer::VirtualServer(int width, int height, const std::string& logFile) {
+    const std::string numberFile = logFile + ".display";
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", "3",   "-screen", "0",
+                                     screen, "-nolisten",  "tcp", "-noreset"};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 3, numberFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (pid_ < 0) return;
+    // The server writes its number once it takes connections.
+    const auto until = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < until) {
+        std::ifstream in(numberFile);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!text.empty() && text.back() == '\n') {
+            name_ = ":" + text.substr(0, text.size() - 1);
+            return;
+        }
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+VirtualServer::~VirtualServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < until) {
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+}
+
+Player::Player(const std::string& display) {
+    XSetErrorHandler(ignoreError);
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(d, &event, &error, &major, &minor)) {
+        XCloseDisplay(d);
+        return;
+    }
+    display_ = d;
+    root_ = DefaultRootWindow(d);
+    protocols_ = XInternAtom(d, "WM_PROTOCOLS", False);
+    pingAtom_ = XInternAtom(d, "_NET_WM_PING", False);
+    // A window answers the ping by sending it back to the root, to whoever watches there.
+    XSelectInput(d, root_, SubstructureNotifyMask);
+    XFlush(d);
+}
+
+Player::~Player() {
+    if (display_) XCloseDisplay(dpy(display_));
+}
+
+bool Player::attach(pid_t pid, std::chrono::milliseconds limit) {
+    if (!display_) return false;
+    Display* d = dpy(display_);
+    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+    const auto until = Clock::now() + limit;
+    while (Clock::now() < until) {
+        Window rootBack = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        window_ = 0;
+        if (XQueryTree(d, root_, &rootBack, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !window_; ++i) {
+                XWindowAttributes attrs;
+                if (!XGetWindowAttributes(d, children[i], &attrs) || attrs.map_state != IsViewable)
+                    continue;
+                Atom type = 0;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                                       &format, &items, &after, &data) == Success &&
+                    data && items == 1 && format == 32 &&
+                    static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+                    window_ = children[i];
+                    width_ = attrs.width;
+                    height_ = attrs.height;
+                    Window child = 0;
+                    XTranslateCoordinates(d, window_, root_, 0, 0, &left_, &top_, &child);
+                }
+                if (data) XFree(data);
+            }
+            if (children) XFree(children);
+        }
+        if (window_) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+void Player::moveTo(int x, int y) {
+    XTestFakeMotionEvent(dpy(display_), -1, left_ + x, top_ + y, CurrentTime);
+    XFlush(dpy(display_));
+}
+
+void Player::button(bool down) {
+    XTestFakeButtonEvent(dpy(display_), 1, down, CurrentTime);
+    XFlush(dpy(display_));
+}
+
+void Player::key(bool enter, bool down) {
+    Display* d = dpy(display_);
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, enter ? XK_Return : XK_Escape), down, CurrentTime);
+    XFlush(d);
+}
+
+void Player::focusWindow() {
+    XSetInputFocus(dpy(display_), window_, RevertToNone, CurrentTime);
+    XFlush(dpy(display_));
+}
+
+void Player::focusAway() {
+    XSetInputFocus(dpy(display_), None, RevertToNone, CurrentTime);
+    XFlush(dpy(display_));
+}
+
+bool Player::ping(std::chrono::milliseconds limit) {
+    Display* d = dpy(display_);
+    const long mine = ++serial_;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window_;
+    e.xclient.message_type = protocols_;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(pingAtom_);
+    e.xclient.data.l[1] = mine;  // where a window manager puts its time stamp
+    e.xclient.data.l[2] = static_cast<long>(window_);
+    XSendEvent(d, window_, False, NoEventMask, &e);
+    XFlush(d);
+    const auto until = Clock::now() + limit;
+    while (true) {
+        while (XPending(d)) {
+            XEvent got;
+            XNextEvent(d, &got);
+            if (got.type == ClientMessage && got.xclient.message_type == protocols_ &&
+                static_cast<unsigned long>(got.xclient.data.l[0]) == pingAtom_ &&
+                got.xclient.data.l[1] == mine)
+                return true;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{ConnectionNumber(d), POLLIN, 0};
+        poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
+    }
+}
+
+}  // namespace x11_test
+
+#endif  // GALDREN_HAVE_XTEST

@@ -1,0 +1,59 @@
+#pragma once
+// A virtual X server of a test's own, and a client that works a game window on it the way a
+// player and a window manager would: the pointer and the keys through XTest, the keyboard focus,
+// and the window manager's ping, which a window answers only while its event loop is turning.
+// Xlib stays out of this header (its macros clash with ordinary names).
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+
+namespace x11_test {
+
+class VirtualServer {
+  public:
+    // Starts Xvfb on a display number it picks itself (no race with other servers starting), with
+    // one screen of that size; its output goes to logFile. name() is empty if it did not start.
+    VirtualServer(int width, int height, const std::string& logFile);
+    ~VirtualServer();  // stops the server this started, and only that
+    VirtualServer(const VirtualServer&) = delete;
+    VirtualServer& operator=(const VirtualServer&) = delete;
+    const std::string& name() const { return name_; }  // ":N"
+
+  private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+class Player {
+  public:
+    explicit Player(const std::string& display);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+    bool connected() const { return display_ != nullptr; }
+
+    // Waits for the mapped top-level window made by process pid and works that one from then on.
+    bool attach(pid_t pid, std::chrono::milliseconds limit);
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Window pixels; a press and a release are separate so a test chooses the time between.
+    void moveTo(int x, int y);
+    void button(bool down);
+    void key(bool enter, bool down);  // Enter, else Escape
+    // The keyboard focus to the window, or away from it to nothing, as a window manager would.
+    void focusWindow();
+    void focusAway();
+    // The window manager's liveness check (_NET_WM_PING): true once the window has answered.
+    bool ping(std::chrono::milliseconds limit);
+
+  private:
+    void* display_ = nullptr;  // Display*
+    unsigned long window_ = 0, root_ = 0, protocols_ = 0, pingAtom_ = 0;
+    long serial_ = 0;
+    int width_ = 0, height_ = 0, left_ = 0, top_ = 0;
+};
+
+}  // namespace x11_test
