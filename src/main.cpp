@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <future>
 #include <iostream>
 
 #include "app/launch_options.hpp"
@@ -78,6 +79,42 @@ int runHeadless(const app::LaunchOptions& o, const app::Settings& file,
     return 0;
 }
 
+#ifdef GALDREN_HAVE_SDL
+// The records are read and checked while the window's display opens, which is mostly waiting for
+// the display server; no window shows before every record has passed.
+int playInWindow(app::LaunchOptions& o, std::chrono::steady_clock::time_point startedAt) {
+    level::Catalog catalog;
+    app::Settings file;
+    std::future<bool> levelsOk = std::async([&o, &catalog] { return loadLevels(o, catalog); });
+    auto gate = [&] {
+        if (!levelsOk.get()) {
+            engine::logLine("cannot start with broken level records");
+            return false;
+        }
+        file = app::loadSettings(o.settingsFile);
+        app::applySettings(file, o);
+        return true;
+    };
+    auto makeSession = [&](engine::Services services) {
+        // The window decides its own pixels (a default that fits the screen); the display
+        // configuration follows them.
+        app::LaunchOptions shown = o;
+        shown.pixelWidth = services.info.pixelWidth;
+        shown.pixelHeight = services.info.pixelHeight;
+        return std::make_unique<app::Session>(std::move(services), shown, settingsFor(o, file),
+                                              [&catalog](engine::Runtime& rt, app::AppGlobals& g) {
+                                                  level::registerLevelScenes(rt, g, catalog);
+                                              });
+    };
+    try {
+        return sdlfront::runWindow(o, makeSession, file, startedAt, gate);
+    } catch (const std::exception& e) {
+        engine::logLine(e.what());
+        return 1;
+    }
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +132,9 @@ int main(int argc, char** argv) {
         std::cout << app::usageText();
         return 0;
     }
+#ifdef GALDREN_HAVE_SDL
+    if (o.mode == app::Mode::Window) return playInWindow(o, startedAt);
+#endif
     level::Catalog catalog;
     bool levelsOk = loadLevels(o, catalog);
     if (o.mode == app::Mode::CheckLevels) {
@@ -121,24 +161,9 @@ int main(int argc, char** argv) {
             std::ofstream quiet("/dev/null");
             return runHeadless(o, file, catalog, script, o.verbose ? std::cout : quiet, true);
         }
-#ifdef GALDREN_HAVE_SDL
-        auto makeSession = [&](engine::Services services) {
-            // The window decides its own pixels (a default that fits the screen); the display
-            // configuration follows them.
-            app::LaunchOptions shown = o;
-            shown.pixelWidth = services.info.pixelWidth;
-            shown.pixelHeight = services.info.pixelHeight;
-            return std::make_unique<app::Session>(
-                std::move(services), shown, settingsFor(o, file),
-                [&catalog](engine::Runtime& rt, app::AppGlobals& g) {
-                    level::registerLevelScenes(rt, g, catalog);
-                });
-        };
-        return sdlfront::runWindow(o, makeSession, file, startedAt);
-#else
+        // Only a build without the window frontend comes here for a window.
         engine::logLine("this build has no window frontend; use --headless");
         return 1;
-#endif
     } catch (const std::exception& e) {
         engine::logLine(e.what());
         return 1;

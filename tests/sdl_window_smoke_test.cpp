@@ -136,6 +136,54 @@ TEST(NoDisplay, TheWindowBuildExitsAtOnceNamingTheDisplayAndTheHeadlessMode) {
     fs::remove_all(dir, ec);
 }
 
+// The records are checked while the display opens, but a broken one still stops the start before
+// any window shows, with its own message, whether or not there is a display to show one on.
+TEST(BrokenRecords, StopTheWindowBuildBeforeAWindowOpensWithOrWithoutADisplay) {
+    const std::string dir = testing_support::makeTempDir("broken"), log = dir + "/output.txt";
+    fs::create_directories(dir + "/data");
+    fs::copy(GALDREN_SOURCE_DIR "/levels", dir + "/data/levels");
+    fs::create_directory_symlink(GALDREN_ASSET_DIR, dir + "/data/assets");
+    std::ofstream(dir + "/data/levels/game5.json") << "{\"LevelNum\": 5,";
+    const std::vector<std::string> game = {GALDREN_BINARY,
+                                           "--data",
+                                           dir + "/data",
+                                           "--documents",
+                                           dir + "/docs",
+                                           "--settings",
+                                           dir + "/no-settings.json",
+                                           "--verbose"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> before, env;
+    };
+    std::vector<Case> cases = {
+        {"no display", {}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
+    };
+    if (onPath("xvfb-run"))
+        cases.push_back({"a display",
+                         {"xvfb-run", "-a", "-s", "-screen 0 800x1000x24"},
+                         {"SDL_VIDEODRIVER=x11"}});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> argv = c.before;
+        argv.insert(argv.end(), game.begin(), game.end());
+        c.env.push_back("SDL_AUDIODRIVER=dummy");
+        sdl_test::Child run(argv, c.env, log);
+        ASSERT_GT(run.pid(), 0);
+        const int status = run.wait(30s);
+        ASSERT_NE(status, -1) << "still running with a broken record";
+        EXPECT_EQ(status, 1);
+        const std::string said = readFile(log);
+        EXPECT_NE(said.find("game5.json"), std::string::npos) << said;
+        EXPECT_NE(said.find("cannot start with broken level records"), std::string::npos) << said;
+        EXPECT_EQ(said.find("first frame"), std::string::npos) << "a window was drawn:\n" << said;
+        EXPECT_EQ(said.find("DISPLAY"), std::string::npos) << "the record comes first:\n" << said;
+        EXPECT_FALSE(fs::exists(dir + "/docs/coinsample.txt")) << "it started a game";
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 }  // namespace
 
 #endif  // GALDREN_HAVE_SDL

@@ -9,9 +9,10 @@
 namespace sdlfront {
 
 int runWindow(const app::LaunchOptions& options, const app::SessionFactory& makeSession,
-              const app::Settings& settings, std::chrono::steady_clock::time_point startedAt) {
+              const app::Settings& settings, std::chrono::steady_clock::time_point startedAt,
+              const StartGate& gate) {
     GameWindow window(options, settings, startedAt);
-    return window.run(makeSession);
+    return window.run(makeSession, gate);
 }
 
 bool renderToPng(engine::Runtime& rt, const std::string& assetDir,

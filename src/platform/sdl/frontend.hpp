@@ -2,6 +2,7 @@
 // The window build's entry points for the program.
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "app/display_config.hpp"
@@ -12,13 +13,20 @@
 
 namespace sdlfront {
 
+// Start-up work done beside the opening of the display, which is mostly waiting for the display
+// server: called once the display is open (or could not be opened), before any window shows, and
+// the window reads its options and settings only after it. Returning false stops the start
+// before a window opens; it has then said why itself.
+using StartGate = std::function<bool()>;
+
 // Plays the game in a window until it is closed or the process gets SIGINT or SIGTERM, then sends
 // the exit event (which saves) and returns the exit status. startedAt is when the program began,
 // for the start-up time that --verbose reports. Throws std::runtime_error if there can be no
 // window at all.
 int runWindow(const app::LaunchOptions& options, const app::SessionFactory& makeSession,
               const app::Settings& settings = {},
-              std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now());
+              std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now(),
+              const StartGate& gate = {});
 
 // Draws the runtime's current frame into a PNG at the display's own pixel size, with the window's
 // drawing code and no display. Returns false with the reason in why.

@@ -85,8 +85,8 @@ void GameWindow::chooseSize(int& width, int& height) const {
     height = std::max(240, static_cast<int>(std::lround(height * fit)));
 }
 
-int GameWindow::run(const app::SessionFactory& makeSession) {
-    open(makeSession);
+int GameWindow::run(const app::SessionFactory& makeSession, const StartGate& gate) {
+    if (!open(makeSession, gate)) return 1;
     Uint64 last = SDL_GetPerformanceCounter();
     const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000;
     double longest = kLongestStepMs;
@@ -121,7 +121,7 @@ int GameWindow::idleWaitMs() {
     return static_cast<int>(std::clamp(std::ceil(next), 0.0, double(kLongestSleepMs)));
 }
 
-void GameWindow::open(const app::SessionFactory& makeSession) {
+bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& gate) {
     // Pixel buffers of a megabyte and more (a background is ten) go back to the system as soon as
     // they are freed; left to itself, malloc raises this bound past them after the first free
     // and keeps their memory in the heap.
@@ -129,7 +129,14 @@ void GameWindow::open(const app::SessionFactory& makeSession) {
     signals_ = std::make_unique<SignalWatch>();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    sdl_ = openDisplay();
+    try {
+        sdl_ = openDisplay();
+    } catch (const std::runtime_error&) {
+        // What the gate has to say (broken level records) comes before the missing display.
+        if (gate && !gate()) return false;
+        throw;
+    }
+    if (gate && !gate()) return false;
 
     int width = 0, height = 0;
     chooseSize(width, height);
@@ -163,6 +170,7 @@ void GameWindow::open(const app::SessionFactory& makeSession) {
     services_->modal().setScreen(rt.screen());
     painter_ = std::make_unique<FrameRenderer>(renderer_.get(), options_.assetDir, metrics_);
     session_->start();
+    return true;
 }
 
 bool GameWindow::frame(double elapsedMs) {

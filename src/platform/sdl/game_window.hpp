@@ -22,6 +22,7 @@
 #include "engine/text_metrics.hpp"
 #include "platform/sdl/desktop_services.hpp"
 #include "platform/sdl/frame_renderer.hpp"
+#include "platform/sdl/frontend.hpp"
 #include "platform/sdl/input_mapper.hpp"
 #include "platform/sdl/lifecycle.hpp"
 #include "platform/sdl/sdl_library.hpp"
@@ -43,11 +44,12 @@ class GameWindow {
     GameWindow& operator=(const GameWindow&) = delete;
 
     // open, then frames by real time until the window is closed or a stop signal comes, then close.
-    // Returns the exit status.
-    int run(const app::SessionFactory& makeSession);
+    // Returns the exit status: 1 when the gate stopped the start.
+    int run(const app::SessionFactory& makeSession, const StartGate& gate = {});
 
-    // Opens the window and starts the game. Throws std::runtime_error if there can be no window.
-    void open(const app::SessionFactory& makeSession);
+    // Opens the window and starts the game; false, with no window, if the gate says no. Throws
+    // std::runtime_error if there can be no window.
+    bool open(const app::SessionFactory& makeSession, const StartGate& gate = {});
     // One turn of the loop: the waiting SDL events, elapsedMs of game clock, then the frame drawn
     // if it changed. Returns false once the window has been closed or a stop signal has come.
     bool frame(double elapsedMs);

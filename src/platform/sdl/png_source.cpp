@@ -3,8 +3,12 @@
 #include <png.h>
 
 #include <algorithm>
+#include <barrier>
 #include <csetjmp>
 #include <cstdio>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -98,6 +102,272 @@ bool open(Reader& r, const std::string& path) {
     return true;
 }
 
+// Where every destination pixel comes from, worked out once for all the threads.
+struct Plan {
+    Plan(int sourceW, int sourceH, int w, int h, bool rgb, bool alpha, void* out, int outPitch)
+        : sw(sourceW),
+          sh(sourceH),
+          width(w),
+          height(h),
+          rgb8(rgb),
+          hasAlpha(alpha),
+          stride(rgb ? (3 * static_cast<size_t>(sourceW) + 3) / 4 : static_cast<size_t>(sourceW)),
+          pixels(static_cast<std::uint8_t*>(out)),
+          pitch(outPitch),
+          xs(w),
+          wx(w),
+          y0(h),
+          wy(h) {
+        for (int x = 0; x < width; ++x) {
+            const std::int64_t p = sourcePosition(x, sw, width);
+            xs[x] = static_cast<int>(p >> 8);
+            wx[x] = static_cast<std::uint32_t>(p & 255);
+        }
+        for (int y = 0; y < height; ++y) {
+            const std::int64_t p = sourcePosition(y, sh, height);
+            y0[y] = static_cast<int>(p >> 8);
+            wy[y] = static_cast<std::uint32_t>(p & 255);
+        }
+    }
+    // The last source row that destination row y is blended from.
+    int lastRow(int y) const { return wy[y] == 0 ? y0[y] : std::min(y0[y] + 1, sh - 1); }
+
+    int sw, sh, width, height;
+    bool rgb8;      // source rows are the file's own 8-bit R, G, B; else libpng's B, G, R, A
+    bool hasAlpha;  // worth checking whether every pixel is opaque
+    size_t stride;  // 32-bit words from one held source row to the next
+    std::uint8_t* pixels;
+    int pitch;
+    std::vector<int> xs;
+    std::vector<std::uint32_t> wx;
+    std::vector<int> y0;
+    std::vector<std::uint32_t> wy;
+};
+
+// Source rows [first, first + n) as read, plan.stride words apart.
+struct Held {
+    const std::uint32_t* rows = nullptr;
+    int first = 0;
+};
+
+// One thread's share of the destination rows, with scratch rows of its own.
+class Scaler {
+  public:
+    explicit Scaler(const Plan& plan) : p_(plan), left_(plan.width), right_(plan.width) {
+        across_[0].resize(std::max(plan.width, plan.sw));
+        across_[1].resize(std::max(plan.width, plan.sw));
+        if (plan.rgb8) bgra_.resize(plan.sw);
+    }
+
+    void rows(const Held& held, int from, int to) {
+        for (int y = from; y < to; ++y) {
+            // The two rows a destination row needs are held by the same call.
+            const std::uint32_t* above = stretched(held, p_.y0[y]);
+            const std::uint32_t* below = p_.wy[y] == 0 ? above : stretched(held, p_.lastRow(y));
+            auto* out = reinterpret_cast<std::uint32_t*>(
+                p_.pixels + static_cast<size_t>(y) * static_cast<size_t>(p_.pitch));
+            if (p_.wy[y] == 0) {
+                std::copy(above, above + p_.width, out);
+            } else {
+                mixRow(above, below, nullptr, p_.wy[y], out, p_.width);
+            }
+            if (p_.hasAlpha) {
+                for (int x = 0; x < p_.width; ++x) alphaAll_ &= out[x];
+            }
+        }
+    }
+    std::uint32_t alphaAll() const { return alphaAll_; }
+
+  private:
+    // Source row sy as B, G, R, A bytes.
+    const std::uint32_t* bgra(const Held& held, int sy, std::uint32_t* into) {
+        const std::uint32_t* row = held.rows + static_cast<size_t>(sy - held.first) * p_.stride;
+        if (!p_.rgb8) return row;
+        const auto* in = reinterpret_cast<const std::uint8_t*>(row);
+        auto* out = reinterpret_cast<std::uint8_t*>(into);
+        for (int x = 0; x < p_.sw; ++x, in += 3, out += 4) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = 0xff;
+        }
+        return into;
+    }
+
+    // Source row sy stretched across to the destination's width; the last two are kept, since
+    // consecutive destination rows mostly share one.
+    const std::uint32_t* stretched(const Held& held, int sy) {
+        const int slot = sy & 1;
+        std::uint32_t* out = across_[slot].data();
+        if (row_[slot] == sy) return out;
+        if (p_.width == p_.sw) {
+            const std::uint32_t* in = bgra(held, sy, out);
+            if (in != out) std::copy(in, in + p_.sw, out);
+        } else {
+            const std::uint32_t* in = bgra(held, sy, bgra_.data());
+            for (int x = 0; x < p_.width; ++x) {
+                left_[x] = in[p_.xs[x]];
+                right_[x] = in[p_.xs[x] + 1 < p_.sw ? p_.xs[x] + 1 : p_.xs[x]];
+            }
+            mixRow(left_.data(), right_.data(), p_.wx.data(), 0, out, p_.width);
+        }
+        row_[slot] = sy;
+        return out;
+    }
+
+    const Plan& p_;
+    std::vector<std::uint32_t> bgra_, left_, right_, across_[2];
+    int row_[2] = {-1, -1};
+    std::uint32_t alphaAll_ = 0xff000000u;
+};
+
+// Reads n rows into rows, stride words apart; false once libpng has found the file broken.
+// libpng reports that by longjmp, so nothing here has a destructor to skip.
+bool readRows(png_structp png, std::uint32_t* rows, size_t stride, int n) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    for (int i = 0; i < n; ++i)
+        png_read_row(png, reinterpret_cast<png_bytep>(rows + i * stride), nullptr);
+    return true;
+}
+bool readInterlaced(png_structp png, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, rows);
+    return true;
+}
+
+// Threads that blend the rows held while the reading thread reads the next ones: reading cannot
+// be split, the blending can. A small picture is not worth starting threads for; then the
+// reading thread blends as well.
+class Crew {
+  public:
+    Crew(const Plan& plan, unsigned helpers) : sync_(static_cast<std::ptrdiff_t>(helpers) + 1) {
+        for (unsigned i = 0; i < std::max(1u, helpers); ++i) scalers_.emplace_back(plan);
+        for (unsigned i = 0; i < helpers; ++i) {
+            try {
+                threads_.emplace_back([this, i] {
+                    while (true) {
+                        sync_.arrive_and_wait();
+                        if (stop_) return;
+                        share(i);
+                        sync_.arrive_and_wait();
+                    }
+                });
+            } catch (const std::system_error&) {
+                // Fewer threads then; the ones not started are not waited for.
+                for (unsigned missing = i; missing < helpers; ++missing) sync_.arrive_and_drop();
+                break;
+            }
+        }
+    }
+    ~Crew() {
+        finish();
+        stop_ = true;
+        if (!threads_.empty()) sync_.arrive_and_wait();
+        for (auto& t : threads_) t.join();
+    }
+    Crew(const Crew&) = delete;
+    Crew& operator=(const Crew&) = delete;
+
+    // Starts blending destination rows [from, to) from the source rows held, which must stay
+    // as they are until finish.
+    void start(const Held& held, int from, int to) {
+        finish();
+        held_ = held;
+        from_ = from;
+        to_ = to;
+        if (threads_.empty()) {
+            share(0);
+            return;
+        }
+        sync_.arrive_and_wait();
+        busy_ = true;
+    }
+    // Waits for the rows started.
+    void finish() {
+        if (!busy_) return;
+        sync_.arrive_and_wait();
+        busy_ = false;
+    }
+    std::uint32_t alphaAll() const {
+        std::uint32_t all = 0xff000000u;
+        for (const auto& s : scalers_) all &= s.alphaAll();
+        return all;
+    }
+
+  private:
+    void share(unsigned i) {
+        const long n = to_ - from_, parts = std::max<long>(1, static_cast<long>(threads_.size()));
+        scalers_[i].rows(held_, from_ + static_cast<int>(n * i / parts),
+                         from_ + static_cast<int>(n * (i + 1) / parts));
+    }
+
+    std::barrier<> sync_;
+    std::vector<Scaler> scalers_;
+    std::vector<std::thread> threads_;
+    bool stop_ = false, busy_ = false;
+    Held held_;
+    int from_ = 0, to_ = 0;
+};
+
+constexpr int kHeldRows = 128;                // source rows read before they are blended
+constexpr size_t kThreadedPixels = 1u << 18;  // a quarter of a million destination pixels
+constexpr unsigned kMostHelpers = 3;
+
+bool scaleRows(png_structp png, const Plan& plan, bool interlaced, bool& opaque, std::string& why) {
+    const size_t pixels = static_cast<size_t>(plan.width) * static_cast<size_t>(plan.height);
+    const unsigned cores = std::thread::hardware_concurrency();
+    // The rows read outlive the crew, which may still be blending from them on a failed read.
+    std::vector<std::uint32_t> whole, buffers[2], skipped;
+    Crew crew(plan, pixels >= kThreadedPixels && cores > 1 ? std::min(cores - 1, kMostHelpers) : 0);
+    if (interlaced) {
+        // An interlaced file comes whole, in passes.
+        whole.resize(plan.stride * static_cast<size_t>(plan.sh));
+        std::vector<png_bytep> pointers(plan.sh);
+        for (int y = 0; y < plan.sh; ++y)
+            pointers[y] = reinterpret_cast<png_bytep>(&whole[plan.stride * y]);
+        if (!readInterlaced(png, pointers.data())) return false;
+        crew.start({whole.data(), 0}, 0, plan.height);
+        crew.finish();
+    } else {
+        // Rows come in order and only forward, into two buffers in turn: while the destination
+        // rows whose source rows one buffer holds are blended, the rows still needed are copied
+        // to the other and more are read after them.
+        const int room = std::min(plan.sh, kHeldRows);
+        skipped.resize(plan.stride);
+        for (auto& b : buffers) b.resize(plan.stride * static_cast<size_t>(room));
+        int first = 0, count = 0;  // held: source rows [first, first + count), the next to read
+        for (int y = 0, in = 0; y < plan.height; in ^= 1) {
+            const int needed = plan.y0[y];
+            if (needed >= first + count) {
+                // Nothing held is needed any more; rows between are read and left.
+                for (int next = first + count; next < needed; ++next) {
+                    if (!readRows(png, skipped.data(), plan.stride, 1)) return false;
+                }
+                count = 0;
+            } else {
+                count = first + count - needed;
+                std::copy_n(buffers[in ^ 1].data() + plan.stride * (needed - first),
+                            plan.stride * count, buffers[in].data());
+            }
+            first = needed;
+            const int more = std::min(room - count, plan.sh - (first + count));
+            if (!readRows(png, buffers[in].data() + plan.stride * count, plan.stride, more))
+                return false;
+            count += more;
+            int to = y;
+            while (to < plan.height && plan.lastRow(to) < first + count) ++to;
+            if (to == y) {
+                why = "the rows to blend do not fit";  // cannot happen: room holds two rows
+                return false;
+            }
+            crew.start({buffers[in].data(), first}, y, to);
+            y = to;
+        }
+        crew.finish();
+    }
+    opaque = (crew.alphaAll() & 0xff000000u) == 0xff000000u;
+    return true;
+}
 }  // namespace
 
 bool readPngInfo(const std::string& path, PngInfo& out, std::string& why) {
@@ -117,103 +387,38 @@ bool readPngScaled(const std::string& path, int width, int height, void* pixels,
                    bool& opaque, std::string& why) {
     Reader r{&why};
     if (!open(r, path)) return false;
-    std::vector<std::uint32_t> rows[2], whole, across[2];
-    std::vector<png_bytep> pointers;
-    std::vector<int> xs;
-    std::vector<std::uint32_t> weights, left, right;
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_init_io(r.png, r.file);
     png_read_info(r.png, r.info);
     const int sw = static_cast<int>(png_get_image_width(r.png, r.info));
     const int sh = static_cast<int>(png_get_image_height(r.png, r.info));
     const int type = png_get_color_type(r.png, r.info);
-    const bool hasAlpha =
-        (type & PNG_COLOR_MASK_ALPHA) || png_get_valid(r.png, r.info, PNG_INFO_tRNS);
+    const bool transparent = png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
+    const bool hasAlpha = (type & PNG_COLOR_MASK_ALPHA) || transparent;
+    const bool rgb8 =
+        type == PNG_COLOR_TYPE_RGB && png_get_bit_depth(r.png, r.info) == 8 && !transparent;
 #ifdef PNG_IGNORE_ADLER32
     // The chunks' own checksums still guard the data; zlib's second one over the whole inflated
     // image costs a sixth of the read.
     png_set_option(r.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
 #endif
-    // Every kind of PNG comes out as 8-bit B, G, R, A.
-    png_set_expand(r.png);
-    png_set_strip_16(r.png);
-    png_set_gray_to_rgb(r.png);
-    png_set_bgr(r.png);
-    png_set_filler(r.png, 0xff, PNG_FILLER_AFTER);
+    if (!rgb8) {
+        // Every other kind of PNG comes out as 8-bit B, G, R, A.
+        png_set_expand(r.png);
+        png_set_strip_16(r.png);
+        png_set_gray_to_rgb(r.png);
+        png_set_bgr(r.png);
+        png_set_filler(r.png, 0xff, PNG_FILLER_AFTER);
+    }
     const bool interlaced = png_set_interlace_handling(r.png) > 1;
     png_read_update_info(r.png, r.info);
     if (sw <= 0 || sh <= 0 || width <= 0 || height <= 0) {
         why = "an image without pixels";
         return false;
     }
-    // Rows come in order; an interlaced file comes whole, in passes.
-    int have = -1;  // the last source row read
-    if (interlaced) {
-        whole.resize(static_cast<size_t>(sw) * sh);
-        pointers.resize(sh);
-        for (int y = 0; y < sh; ++y) pointers[y] = reinterpret_cast<png_bytep>(&whole[y * sw]);
-        png_read_image(r.png, pointers.data());
-        have = sh - 1;
-    } else {
-        rows[0].resize(sw);
-        rows[1].resize(sw);
-    }
-    auto row = [&](int y) -> const std::uint32_t* {
-        if (interlaced) return &whole[static_cast<size_t>(y) * sw];
-        while (have < y) {
-            ++have;
-            png_read_row(r.png, reinterpret_cast<png_bytep>(rows[have & 1].data()), nullptr);
-        }
-        return rows[y & 1].data();
-    };
-    // Separable: each source row is stretched across once, then two such rows are mixed down.
-    xs.resize(width);
-    weights.resize(width);
-    for (int x = 0; x < width; ++x) {
-        const std::int64_t p = sourcePosition(x, sw, width);
-        xs[x] = static_cast<int>(p >> 8);
-        weights[x] = static_cast<std::uint32_t>(p & 255);
-    }
-    const bool sameWidth = width == sw;
-    left.resize(width);
-    right.resize(width);
-    across[0].resize(width);
-    across[1].resize(width);
-    int acrossRow[2] = {-1, -1};
-    auto stretched = [&](int y) -> const std::uint32_t* {
-        const std::uint32_t* in = row(y);
-        if (sameWidth) return in;
-        std::uint32_t* out = across[y & 1].data();
-        if (acrossRow[y & 1] == y) return out;
-        for (int x = 0; x < width; ++x) {
-            left[x] = in[xs[x]];
-            right[x] = in[xs[x] + 1 < sw ? xs[x] + 1 : xs[x]];
-        }
-        mixRow(left.data(), right.data(), weights.data(), 0, out, width);
-        acrossRow[y & 1] = y;
-        return out;
-    };
-    std::uint32_t alphaAll = 0xff000000u;
-    for (int y = 0; y < height; ++y) {
-        const std::int64_t py = sourcePosition(y, sh, height);
-        const int y0 = static_cast<int>(py >> 8), y1 = std::min(y0 + 1, sh - 1);
-        const std::uint32_t wy = static_cast<std::uint32_t>(py & 255);
-        // Rows are read forward only; the two needed are always the last two read.
-        const std::uint32_t* above = stretched(y0);
-        const std::uint32_t* below = wy == 0 ? above : stretched(y1);
-        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
-                                                     static_cast<size_t>(y) * pitch);
-        if (wy == 0) {
-            std::copy(above, above + width, out);
-        } else {
-            mixRow(above, below, nullptr, wy, out, width);
-        }
-        if (hasAlpha) {
-            for (int x = 0; x < width; ++x) alphaAll &= out[x];
-        }
-    }
-    opaque = (alphaAll & 0xff000000u) == 0xff000000u;
-    return true;
+    // From here on every read goes through readRows, with a setjmp of its own.
+    return scaleRows(r.png, Plan(sw, sh, width, height, rgb8, hasAlpha, pixels, pitch), interlaced,
+                     opaque, why);
 }
 
 }  // namespace sdlfront

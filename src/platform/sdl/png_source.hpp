@@ -1,8 +1,10 @@
 #pragma once
-// Reads a PNG file into 32-bit pixels (SDL's ARGB8888 byte order: B, G, R, A) at any size, one
-// source row at a time: an image made smaller or larger as it is read never needs its whole
-// decoded file in memory, only the two rows it is blending. The stretch is bilinear, in integer
-// arithmetic, so it gives the same pixels on every machine.
+// Reads a PNG file into 32-bit pixels (SDL's ARGB8888 byte order: B, G, R, A) at any size, a
+// band of source rows at a time: an image made smaller or larger as it is read never needs its
+// whole decoded file in memory, only two bands of at most 128 rows. While one band is read, the
+// one before is blended by up to three other threads (for a large picture, as a full-screen
+// background is). The stretch is bilinear, in integer arithmetic, each pixel worked out alone,
+// so it gives the same pixels on every machine and however the work is split.
 
 #include <cstdint>
 #include <string>
