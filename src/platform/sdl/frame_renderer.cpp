@@ -134,15 +134,8 @@ void FrameRenderer::gather(const engine::DisplayObject& o, const Affine& parent,
     }
 }
 
-void FrameRenderer::addImage(const std::string& file, const Affine& m, const Quad& q,
-                             engine::Rgb tint, Uint8 alpha) {
-    Op op;
-    op.picture = images_.get(file, viewport_.scale());
-    if (!op.picture || !place(m, q, op.at)) return;
-    op.key.what = What::Image;
-    op.key.image = op.picture.id();
-    op.key.r = tint.r, op.key.g = tint.g, op.key.b = tint.b;
-    op.key.alpha = alpha;
+// Puts where an image or rectangle lands into its key, so a moved one is a changed frame.
+void FrameRenderer::pushPlaced(Op& op) {
     op.key.upright = op.at.upright;
     op.key.flip = op.at.flip;
     if (op.at.upright) {
@@ -158,25 +151,25 @@ void FrameRenderer::addImage(const std::string& file, const Affine& m, const Qua
     ops_.push_back(op);
 }
 
+void FrameRenderer::addImage(const std::string& file, const Affine& m, const Quad& q,
+                             engine::Rgb tint, Uint8 alpha) {
+    Op op;
+    op.picture = images_.get(file, viewport_.scale());
+    if (!op.picture || !place(m, q, op.at)) return;
+    op.key.what = What::Image;
+    op.key.image = op.picture.id();
+    op.key.r = tint.r, op.key.g = tint.g, op.key.b = tint.b;
+    op.key.alpha = alpha;
+    pushPlaced(op);
+}
+
 void FrameRenderer::addRect(const Affine& m, const Quad& q, engine::Rgb fill, Uint8 alpha) {
     Op op;
     if (!place(m, q, op.at)) return;
     op.key.what = What::Rect;
     op.key.r = fill.r, op.key.g = fill.g, op.key.b = fill.b;
     op.key.alpha = alpha;
-    op.key.upright = op.at.upright;
-    op.key.flip = op.at.flip;
-    if (op.at.upright) {
-        op.key.x = op.at.rect.x, op.key.y = op.at.rect.y;
-        op.key.w = op.at.rect.w, op.key.h = op.at.rect.h;
-        op.covers = inside(op.at.rect, viewport_.visible());
-    } else {
-        const SDL_FRect& t = op.at.turned;
-        op.key.turned[0] = t.x, op.key.turned[1] = t.y, op.key.turned[2] = t.w;
-        op.key.turned[3] = t.h;
-        op.key.angle = op.at.angle;
-    }
-    ops_.push_back(op);
+    pushPlaced(op);
 }
 
 void FrameRenderer::addText(const engine::Text& t, const Affine& m, Uint8 alpha) {

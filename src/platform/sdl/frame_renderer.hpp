@@ -129,6 +129,7 @@ class FrameRenderer {
                   Uint8 alpha);
     void addRect(const Affine& m, const Quad& q, engine::Rgb fill, Uint8 alpha);
     void addText(const engine::Text& t, const Affine& m, Uint8 alpha);
+    void pushPlaced(Op& op);
     bool place(const Affine& m, const Quad& q, Placed& out) const;
     static Quad ownBox(const engine::DisplayObject& o);
 
