@@ -15,6 +15,7 @@
 
 #include "sdl_process.hpp"
 #include "support/harness.hpp"
+#include "x11_player.hpp"
 
 namespace {
 
@@ -159,10 +160,12 @@ TEST(BrokenRecords, StopTheWindowBuildBeforeAWindowOpensWithOrWithoutADisplay) {
     std::vector<Case> cases = {
         {"no display", {}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
     };
-    if (onPath("xvfb-run"))
-        cases.push_back({"a display",
-                         {"xvfb-run", "-a", "-s", "-screen 0 800x1000x24"},
-                         {"SDL_VIDEODRIVER=x11"}});
+#ifdef GALDREN_HAVE_XTEST
+    // A server of the test's own: xvfb-run -a races other servers starting beside it.
+    x11_test::VirtualServer server(800, 1000, dir + "/xvfb.txt");
+    if (!server.name().empty())
+        cases.push_back({"a display", {}, {"DISPLAY=" + server.name(), "SDL_VIDEODRIVER=x11"}});
+#endif
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> argv = c.before;
