@@ -22,15 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-    }
-    return false;
-}
-
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;
@@ -38,31 +29,12 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-// The game's own process among the children of the xvfb-run script.
-pid_t gameUnder(pid_t parent) {
-    std::error_code ec;
-    const fs::path binary = fs::canonical(GALDREN_BINARY, ec);
-    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string stat = readFile(entry.path().string() + "/stat");
-        size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream fields(stat.substr(close + 2));
-        char state;
-        pid_t ppid = 0;
-        fields >> state >> ppid;
-        if (ppid != parent) continue;
-        if (fs::read_symlink(entry.path() / "exe", ec) == binary) return std::stoi(name);
-    }
-    return -1;
-}
-
 class WindowSmoke : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!onPath("xvfb-run"))
-            GTEST_SKIP() << "xvfb-run is not installed (scripts/deps installs it)";
+#ifndef GALDREN_HAVE_XTEST
+        GTEST_SKIP() << "built without X11 and XTest (scripts/deps installs them)";
+#endif
     }
     void TearDown() override {
         std::error_code ec;
@@ -73,10 +45,13 @@ class WindowSmoke : public ::testing::Test {
 
 TEST_F(WindowSmoke, DrawsThenExitsCleanlyOnSigtermWithTheSavedStateWritten) {
     const std::string docs = dir + "/docs", log = dir + "/output.txt";
+    // A server of the test's own: xvfb-run -a races other servers starting beside it.
+    x11_test::VirtualServer server(800, 1000, dir + "/xvfb.txt");
+    ASSERT_FALSE(server.name().empty()) << readFile(dir + "/xvfb.txt");
     sdl_test::Child run(
-        {"xvfb-run", "-a", "-s", "-screen 0 800x1000x24", GALDREN_BINARY, "--documents", docs,
-         "--settings", dir + "/no-settings.json", "--pixels", "640x960", "--verbose"},
-        {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, log);
+        {GALDREN_BINARY, "--documents", docs, "--settings", dir + "/no-settings.json", "--pixels",
+         "640x960", "--verbose"},
+        {"DISPLAY=" + server.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, log);
     ASSERT_GT(run.pid(), 0);
 
     auto until = std::chrono::steady_clock::now() + 30s;
@@ -87,10 +62,8 @@ TEST_F(WindowSmoke, DrawsThenExitsCleanlyOnSigtermWithTheSavedStateWritten) {
     ASSERT_NE(readFile(log).find("first frame"), std::string::npos) << readFile(log);
     std::this_thread::sleep_for(1s);  // a second of frames
 
-    pid_t game = gameUnder(run.pid());
-    ASSERT_GT(game, 0) << "the game's process was not found under xvfb-run";
     const auto stopped = fs::file_time_type::clock::now();
-    kill(game, SIGTERM);
+    kill(run.pid(), SIGTERM);
     EXPECT_EQ(run.wait(20s), 0) << readFile(log);
     for (const char* saved : {"coinsample.txt", "Vad.txt", "hint.txt", "over1.txt"}) {
         std::error_code ec;
