@@ -26,12 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::readFile;
 
 // Posts a score on a thread of its own, so a read that blocks fails the test instead of hanging
 // it: the pipe is then opened from this side, which lets the blocked read end.

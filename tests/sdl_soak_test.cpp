@@ -45,12 +45,7 @@ constexpr auto kBudget = 24s;
 constexpr int kPixelsW = 480, kPixelsH = 768;  // 320 x 512 units at 1.5 pixels a unit
 const char* const kTables[] = {"coinsample.txt", "Vad.txt", "hint.txt", "over1.txt"};
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::readFile;
 
 // The last lines of a log, for a failure message.
 std::string tail(const std::string& path) {

@@ -70,5 +70,7 @@ class Harness {
 
 std::string projectDir();
 std::string makeTempDir(const std::string& tag);
+// A whole file as bytes; empty if it cannot be read.
+std::string readFile(const std::string& path);
 
 }  // namespace testing_support
