@@ -34,12 +34,7 @@ struct Result {
     }
 };
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::readFile;
 
 std::string quoted(const std::string& s) {
     std::string q = "'";
@@ -66,8 +61,8 @@ Result runGame(const std::vector<std::string>& args, const std::string& input) {
     Result r;
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(dir / "out");
-    r.err = slurp(dir / "err");
+    r.out = readFile(dir / "out");
+    r.err = readFile(dir / "err");
     fs::remove_all(dir);
     return r;
 }
@@ -167,7 +162,7 @@ TEST(CommandLine, TheHeadlessDriverTurnsAScriptIntoEvents) {
     }
     EXPECT_EQ(files,
               (std::multiset<std::string>{"Vad.txt", "coinsample.txt", "hint.txt", "over1.txt"}));
-    for (const auto& f : files) EXPECT_TRUE(json::parse(slurp(fs::path(docs) / f)).is_object());
+    for (const auto& f : files) EXPECT_TRUE(json::parse(readFile(fs::path(docs) / f)).is_object());
 
     // The end of input counts as quit too.
     auto again = runGame({"--headless", "--documents", docs}, "state");

@@ -10,18 +10,35 @@
 #include <vector>
 
 #include "level/level_catalog.hpp"
+#include "level_screen_support.hpp"
 #include "support/harness.hpp"
 
 namespace {
 
 const std::string kLevels = GALDREN_SOURCE_DIR "/levels";
 
-TEST(LevelChain, FromLevelOneEveryLevelOpensTheNextNumberAndTheLastOpensTheMenu) {
+// The shipped records, loaded once, with any faults found and every record by its number.
+struct Shipped {
     std::vector<level::RecordError> errors;
-    const level::Catalog catalog = level::Catalog::load(kLevels, errors);
-    ASSERT_TRUE(errors.empty());
+    level::Catalog catalog;
     std::map<int, const level::LevelRecord*> byNumber;
-    for (const auto& r : catalog.records()) byNumber[r.LevelNum] = &r;
+};
+
+const Shipped& shipped() {
+    static Shipped loaded;
+    static const bool once = [] {
+        loaded.catalog = level::Catalog::load(kLevels, loaded.errors);
+        // Pointers into the catalogue, taken where it stays.
+        for (const auto& r : loaded.catalog.records()) loaded.byNumber[r.LevelNum] = &r;
+        return true;
+    }();
+    (void)once;
+    return loaded;
+}
+
+TEST(LevelChain, FromLevelOneEveryLevelOpensTheNextNumberAndTheLastOpensTheMenu) {
+    ASSERT_TRUE(shipped().errors.empty());
+    const auto& byNumber = shipped().byNumber;
     ASSERT_FALSE(byNumber.empty());
     const int last = byNumber.rbegin()->first;
 
@@ -47,28 +64,9 @@ TEST(LevelChain, FromLevelOneEveryLevelOpensTheNextNumberAndTheLastOpensTheMenu)
     EXPECT_EQ(unreached, "") << "the chain from level 1 never reaches these";
 }
 
-// One right tile per slot, each tile used once.
-std::string rightPresses(const level::LevelRecord& r) {
-    std::string presses;
-    std::vector<bool> used(15, false);
-    for (int k = 1; k <= r.N(); ++k) {
-        for (int t = 1; t <= 14; ++t) {
-            if (!used[t] && r.right(t, k)) {
-                used[t] = true;
-                presses += "press tile" + std::to_string(t) + "\n";
-                break;
-            }
-        }
-    }
-    return presses;
-}
-
 TEST(LevelChain, APlayerWhoSolvesEveryLevelFromPlayMeetsEachInOrderAndEndsOnTheMenu) {
-    std::vector<level::RecordError> errors;
-    const level::Catalog catalog = level::Catalog::load(kLevels, errors);
-    ASSERT_TRUE(errors.empty());
-    std::map<int, const level::LevelRecord*> byNumber;
-    for (const auto& r : catalog.records()) byNumber[r.LevelNum] = &r;
+    ASSERT_TRUE(shipped().errors.empty());
+    const auto& byNumber = shipped().byNumber;
 
     testing_support::Harness h;
     h.run("press PlayB\nwait 500.25");
@@ -76,7 +74,10 @@ TEST(LevelChain, APlayerWhoSolvesEveryLevelFromPlayMeetsEachInOrderAndEndsOnTheM
     for (const auto& [number, record] : byNumber) {
         ASSERT_EQ(h.state()["scene"], record->sceneName()) << "after " << solved << " levels";
         // Frame-sized, fractional waits, as a window gives them.
-        h.run(rightPresses(*record) + "wait 4999.999999\nwait 16.666666666666668");
+        std::string presses;
+        for (int t : level_screen_test::rightTiles(*record))
+            presses += "press tile" + std::to_string(t) + "\n";
+        h.run(presses + "wait 4999.999999\nwait 16.666666666666668");
         ++solved;
     }
     EXPECT_EQ(solved, 169);

@@ -11,22 +11,6 @@
 namespace level_screen_test {
 namespace {
 
-// One right tile per slot, each used once, slot 1 first.
-std::vector<int> rightTiles(const level::LevelRecord& r) {
-    std::vector<int> tiles;
-    std::vector<bool> used(15, false);
-    for (int k = 1; k <= r.N(); ++k) {
-        for (int t = 1; t <= 14; ++t) {
-            if (!used[t] && r.right(t, k)) {
-                used[t] = true;
-                tiles.push_back(t);
-                break;
-            }
-        }
-    }
-    return tiles;
-}
-
 TEST(LevelScreenCatalog, EveryRecordBuildsItsRowAndIsWonThroughItsRightTiles) {
     std::vector<level::RecordError> errors;
     auto catalog = level::Catalog::load(testing_support::projectDir() + "/levels", errors);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "level/level_record.hpp"
 #include "support/harness.hpp"
 
 namespace level_screen_test {
@@ -15,6 +16,22 @@ namespace level_screen_test {
 using testing_support::Harness;
 using testing_support::HarnessOptions;
 using Json = nlohmann::json;
+
+// One right tile per slot, each used once, slot 1 first.
+inline std::vector<int> rightTiles(const level::LevelRecord& r) {
+    std::vector<int> tiles;
+    std::vector<bool> used(15, false);
+    for (int k = 1; k <= r.N(); ++k) {
+        for (int t = 1; t <= 14; ++t) {
+            if (!used[t] && r.right(t, k)) {
+                used[t] = true;
+                tiles.push_back(t);
+                break;
+            }
+        }
+    }
+    return tiles;
+}
 
 // The 320 x 480 content area with its origin at (0, 0).
 inline HarnessOptions phone() {
