@@ -3,7 +3,6 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <future>
 #include <iostream>
 
 #include "app/launch_options.hpp"
@@ -80,14 +79,14 @@ int runHeadless(const app::LaunchOptions& o, const app::Settings& file,
 }
 
 #ifdef GALDREN_HAVE_SDL
-// The records are read and checked while the window's display opens, which is mostly waiting for
-// the display server; no window shows before every record has passed.
+// The records are read and checked once the display is open (several threads share them), and no
+// window shows before every record has passed. Read while the display opens, they slowed the
+// opening by as much as they took.
 int playInWindow(app::LaunchOptions& o, std::chrono::steady_clock::time_point startedAt) {
     level::Catalog catalog;
     app::Settings file;
-    std::future<bool> levelsOk = std::async([&o, &catalog] { return loadLevels(o, catalog); });
     auto gate = [&] {
-        if (!levelsOk.get()) {
+        if (!loadLevels(o, catalog)) {
             engine::logLine("cannot start with broken level records");
             return false;
         }

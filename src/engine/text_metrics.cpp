@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <mutex>
 #include <stdexcept>
 
 namespace engine {
@@ -58,6 +59,13 @@ struct TextMetrics::Face {
 };
 
 namespace {
+// One library serves every face; FreeType asks that faces be opened and closed under one lock
+// when threads share it (glyphs may then be loaded from different faces at once).
+std::mutex& libraryLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 FT_Library library() {
     static FT_Library lib = [] {
         FT_Library l = nullptr;
@@ -73,6 +81,7 @@ TextMetrics::TextMetrics(FontTable fonts) : fonts_(std::move(fonts)) {
 }
 
 TextMetrics::~TextMetrics() {
+    std::lock_guard guard(libraryLock());
     for (auto& [name, f] : faces_) {
         if (f->face) FT_Done_Face(f->face);
     }
@@ -83,10 +92,13 @@ TextMetrics::Face& TextMetrics::face(const std::string& font) const {
     auto it = faces_.find(file);
     if (it != faces_.end()) return *it->second;
     auto f = std::make_unique<Face>();
-    if (FT_New_Face(library(), file.c_str(), 0, &f->face) != 0) {
-        throw std::runtime_error("cannot open the font file " + file);
+    {
+        std::lock_guard guard(libraryLock());
+        if (FT_New_Face(library(), file.c_str(), 0, &f->face) != 0) {
+            throw std::runtime_error("cannot open the font file " + file);
+        }
+        FT_Set_Char_Size(f->face, 0, static_cast<FT_F26Dot6>(kBaseSize * 64), 72, 72);
     }
-    FT_Set_Char_Size(f->face, 0, static_cast<FT_F26Dot6>(kBaseSize * 64), 72, 72);
     double upem = f->face->units_per_EM;
     f->lineHeight = f->face->height * kBaseSize / upem;
     f->ascent = f->face->ascender * kBaseSize / upem;

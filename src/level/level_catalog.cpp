@@ -1,10 +1,15 @@
 #include "level/level_catalog.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include "engine/log.hpp"
 #include "level/record_validation.hpp"
@@ -41,19 +46,76 @@ std::vector<fs::path> recordFiles(const fs::path& dir, std::error_code& ec) {
     return files;
 }
 
-// The fonts are opened once per run, however often records are loaded.
-std::shared_ptr<const engine::TextMetrics> gameFonts(std::string& why) {
-    static std::shared_ptr<const engine::TextMetrics> metrics;
+// The fonts each loading thread measures with, opened once per run however often records are
+// loaded. A thread's measurements are its own: FreeType faces are not shared between threads.
+std::shared_ptr<const engine::TextMetrics> gameFonts(size_t worker, std::string& why) {
+    static std::mutex lock;
+    static std::vector<std::shared_ptr<const engine::TextMetrics>> metrics;
     static std::string failure;
-    if (!metrics && failure.empty()) {
+    std::lock_guard guard(lock);
+    if (failure.empty() && metrics.size() <= worker) metrics.resize(worker + 1);
+    if (failure.empty() && !metrics[worker]) {
         try {
-            metrics = std::make_shared<engine::TextMetrics>(engine::defaultFontTable());
+            metrics[worker] = std::make_shared<engine::TextMetrics>(engine::defaultFontTable());
         } catch (const std::exception& e) {
             failure = e.what();
         }
     }
     why = failure;
-    return metrics;
+    return failure.empty() ? metrics[worker] : nullptr;
+}
+
+// What one record file gave.
+struct FileResult {
+    std::optional<LevelRecord> record;
+    std::vector<RecordError> errors, warnings;
+};
+
+FileResult loadFile(const fs::path& path, const std::shared_ptr<const engine::TextMetrics>& m) {
+    FileResult out;
+    const std::string name = path.filename().string();
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        out.errors.push_back({name, "-", "cannot be read"});
+        return out;
+    }
+    out.record = readRecord(name, text.str(), m, out.errors, out.warnings);
+    return out;
+}
+
+// Every file read and checked, in the files' order. The records are independent of each other,
+// so a few threads share them: at start-up the window waits for them.
+std::vector<FileResult> loadFiles(const std::vector<fs::path>& files, std::string& why) {
+    constexpr size_t kFilesEach = 16;  // fewer are not worth a thread
+    constexpr unsigned kMostThreads = 8;
+    const size_t wanted =
+        std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), kMostThreads,
+                          std::max<size_t>(1, files.size() / kFilesEach)});
+    std::vector<std::shared_ptr<const engine::TextMetrics>> fonts;
+    for (size_t w = 0; w < wanted; ++w) {
+        auto m = gameFonts(w, why);
+        if (!m) return {};
+        fonts.push_back(std::move(m));
+    }
+    std::vector<FileResult> results(files.size());
+    std::atomic<size_t> next{0};
+    auto work = [&](size_t w) {
+        for (size_t i; (i = next.fetch_add(1)) < files.size();)
+            results[i] = loadFile(files[i], fonts[w]);
+    };
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < wanted; ++w) {
+        try {
+            threads.emplace_back(work, w);
+        } catch (const std::system_error&) {
+            break;  // the threads there are share the rest
+        }
+    }
+    work(0);
+    for (auto& t : threads) t.join();
+    return results;
 }
 
 // Where a record leads must be a record: a win that opened a scene without one would leave the
@@ -105,29 +167,23 @@ Catalog Catalog::load(const std::string& dir, std::vector<RecordError>& errors) 
         return c;
     }
     std::string why;
-    const auto metrics = gameFonts(why);
-    if (!metrics) {
+    std::vector<FileResult> results = loadFiles(files, why);
+    if (!why.empty()) {
         errors.push_back({dir, "-", "the questions cannot be measured: " + why});
         return c;
     }
-    for (const auto& path : files) {
-        const std::string name = path.filename().string();
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in) {
-            errors.push_back({name, "-", "cannot be read"});
-            continue;
-        }
-        auto record = readRecord(name, text.str(), metrics, errors, c.warnings_);
-        if (!record) continue;
-        if (c.find(record->LevelNum)) {
-            errors.push_back({name, "LevelNum",
+    for (size_t i = 0; i < files.size(); ++i) {
+        FileResult& r = results[i];
+        errors.insert(errors.end(), r.errors.begin(), r.errors.end());
+        c.warnings_.insert(c.warnings_.end(), r.warnings.begin(), r.warnings.end());
+        if (!r.record) continue;
+        if (c.find(r.record->LevelNum)) {
+            errors.push_back({files[i].filename().string(), "LevelNum",
                               "another record already has the level number " +
-                                  std::to_string(record->LevelNum)});
+                                  std::to_string(r.record->LevelNum)});
             continue;
         }
-        c.records_.push_back(std::move(*record));
+        c.records_.push_back(std::move(*r.record));
     }
     if (files.empty()) errors.push_back({dir, "-", "holds no level records"});
     std::set<long long> present;

@@ -260,9 +260,31 @@ void FrameRenderer::fillBars() {
     }
 }
 
+void FrameRenderer::prepare() {
+    size_t from = 0;  // what lies beneath the topmost cover is not drawn
+    for (size_t i = 0; i < ops_.size(); ++i) {
+        if (ops_[i].covers) from = i;
+    }
+    bool large = false;
+    std::vector<ImageCache::Wanted> images;
+    std::vector<const engine::Text*> texts;
+    for (size_t i = from; i < ops_.size(); ++i) {
+        const Op& op = ops_[i];
+        if (op.key.what == What::Text) texts.push_back(op.text);
+        if (op.key.what != What::Image || !op.at.upright) continue;
+        images.push_back({op.picture, op.at.rect.w, op.at.rect.h});
+        large = large || images_.readsLarge(op.picture, op.at.rect.w, op.at.rect.h);
+    }
+    // Without a large picture to read there is nothing to do meanwhile.
+    if (!large) return;
+    images_.prepare(images);
+    texts_.prepare(texts, viewport_.scale());
+}
+
 void FrameRenderer::finish() {
     const PixelRect& v = viewport_.visible();
     const SDL_Rect clip{v.x, v.y, v.w, v.h};
+    prepare();
     const int start = opaqueCover();
     if (start >= 0) {
         fillBars();  // the cover paints the rest

@@ -13,8 +13,7 @@
 
 namespace sdlfront {
 
-// Start-up work done beside the opening of the display, which is mostly waiting for the display
-// server: called once the display is open (or could not be opened), before any window shows, and
+// Start-up work done once the display is open (or could not be opened), before any window shows;
 // the window reads its options and settings only after it. Returning false stops the start
 // before a window opens; it has then said why itself.
 using StartGate = std::function<bool()>;

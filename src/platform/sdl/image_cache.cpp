@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "app/display_config.hpp"
@@ -34,6 +37,7 @@ ImageCache::ImageCache(SDL_Renderer* renderer, std::string assetDir)
 }
 
 ImageCache::~ImageCache() {
+    collect();
     for (auto& [path, e] : byPath_) {
         for (auto& [size, s] : e.sizes) SDL_DestroyTexture(s.texture);
     }
@@ -116,13 +120,29 @@ SDL_Texture* ImageCache::make(Entry& e, int width, int height) {
     SDL_Texture* t = nullptr;
     if (software_) {
         // The software renderer's texture is a surface of its own: the file is read into it.
+        collect();
+        auto ahead = std::find_if(read_.begin(), read_.end(), [&](const Read& r) {
+            return r.entry == &e && r.width == width && r.height == height;
+        });
         t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
         void* pixels = nullptr;
         int pitch = 0;
         if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
-            read = readPngScaled(e.path, width, height, pixels, pitch, opaque, why);
+            if (ahead != read_.end()) {
+                read = ahead->ok;
+                opaque = ahead->opaque;
+                why = ahead->why;
+                for (int y = 0; read && y < height; ++y) {
+                    std::memcpy(static_cast<char*>(pixels) + static_cast<size_t>(y) * pitch,
+                                &ahead->pixels[static_cast<size_t>(y) * width],
+                                static_cast<size_t>(width) * 4);
+                }
+            } else {
+                read = readPngScaled(e.path, width, height, pixels, pitch, opaque, why);
+            }
             SDL_UnlockTexture(t);
         }
+        if (ahead != read_.end()) read_.erase(ahead);
     } else {
         std::vector<Uint32> pixels(static_cast<size_t>(width) * height);
         read = readPngScaled(e.path, width, height, pixels.data(), width * 4, opaque, why);
@@ -143,7 +163,58 @@ SDL_Texture* ImageCache::make(Entry& e, int width, int height) {
     return t;
 }
 
+bool ImageCache::readsLarge(Picture p, int width, int height) const {
+    const Entry* e = p.entry_;
+    if (!e || e->failed) return false;
+    if (!software_) return e->sizes.empty() && bytesOf(e->width, e->height) >= kLargeBytes;
+    return bytesOf(width, height) >= kLargeBytes && e->sizes.count({width, height}) == 0;
+}
+
+void ImageCache::prepare(const std::vector<Wanted>& wanted) {
+    // Elsewhere a texture is read at the file's size only once; nothing to win.
+    if (!software_) return;
+    collect();
+    std::vector<Read> reads;
+    for (const Wanted& w : wanted) {
+        Entry* e = w.picture.entry_;
+        if (!e || w.width <= 0 || w.height <= 0 || bytesOf(w.width, w.height) >= kLargeBytes ||
+            !readHeader(*e) || e->sizes.count({w.width, w.height})) {
+            continue;
+        }
+        const bool twice = std::any_of(reads.begin(), reads.end(), [&](const Read& r) {
+            return r.entry == e && r.width == w.width && r.height == w.height;
+        });
+        if (twice) continue;
+        Read r;
+        r.entry = e;
+        r.width = w.width;
+        r.height = w.height;
+        r.path = e->path;
+        reads.push_back(std::move(r));
+    }
+    if (reads.empty()) return;
+    try {
+        reading_ = std::async(std::launch::async, [reads = std::move(reads)]() mutable {
+            for (Read& r : reads) {
+                r.pixels.resize(static_cast<size_t>(r.width) * r.height);
+                r.ok = readPngScaled(r.path, r.width, r.height, r.pixels.data(), r.width * 4,
+                                     r.opaque, r.why);
+            }
+            return std::move(reads);
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: each is read as it is drawn.
+    }
+}
+
+void ImageCache::collect() {
+    if (!reading_.valid()) return;
+    for (Read& r : reading_.get()) read_.push_back(std::move(r));
+}
+
 void ImageCache::endFrame() {
+    collect();
+    read_.clear();
     for (auto& [path, e] : byPath_) {
         // Without a software renderer the one texture serves every size and stays.
         for (auto it = e.sizes.begin(); software_ && it != e.sizes.end();) {

@@ -15,9 +15,11 @@
 #include <SDL_stdinc.h>
 
 #include <cstddef>
+#include <future>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -61,6 +63,18 @@ class ImageCache {
     // Drops the sizes not drawn lately: call once at the end of every frame drawn.
     void endFrame();
 
+    // Whether drawing the picture at this size would first read a large texture from its file (a
+    // full-screen background, on a new screen).
+    bool readsLarge(Picture p, int width, int height) const;
+    struct Wanted {
+        Picture picture;
+        int width = 0, height = 0;
+    };
+    // Starts reading, on another thread, those of these pictures that are small and not held at
+    // their size; atSize() then only makes their textures. For a new screen, whose large picture
+    // is read meanwhile. What a frame does not draw is dropped at its end.
+    void prepare(const std::vector<Wanted>& wanted);
+
     // Textures held, for tests.
     size_t textureCount() const;
 
@@ -77,8 +91,19 @@ class ImageCache {
         bool opaque = false;
         std::map<std::pair<int, int>, Sized> sizes;
     };
+    // A picture read ahead by prepare(), in 32-bit B, G, R, A pixels.
+    struct Read {
+        const Entry* entry = nullptr;
+        int width = 0, height = 0;
+        std::string path;
+        std::vector<Uint32> pixels;
+        bool ok = false, opaque = false;
+        std::string why;
+    };
     bool readHeader(Entry& e);
     SDL_Texture* make(Entry& e, int width, int height);
+    // Waits for the pictures prepare() started and keeps them.
+    void collect();
 
     SDL_Renderer* renderer_;
     std::string dir_;
@@ -86,6 +111,8 @@ class ImageCache {
     Uint32 targetFormat_ = 0;
     std::map<std::string, Entry> byPath_;        // an entry that failed is reported once
     std::map<std::string, std::string> chosen_;  // file + density tier -> path
+    std::future<std::vector<Read>> reading_;
+    std::vector<Read> read_;
 };
 
 }  // namespace sdlfront

@@ -3,7 +3,8 @@
 #include <png.h>
 
 #include <algorithm>
-#include <barrier>
+#include <atomic>
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <string>
@@ -44,17 +45,18 @@ inline std::uint32_t mix(std::uint32_t p, std::uint32_t q, std::uint32_t w) {
 }
 
 // mix() over a row: out[i] = mix(p[i], q[i], w[i]), or with one weight for all when w is null.
+// lanes, when given, holds each w[i] four times over as 16-bit values, for the vector code.
 void mixRow(const std::uint32_t* p, const std::uint32_t* q, const std::uint32_t* w,
-            std::uint32_t one, std::uint32_t* out, int n) {
+            const std::uint16_t* lanes, std::uint32_t one, std::uint32_t* out, int n) {
     int i = 0;
 #if defined(__SSE2__)
     // Four pixels at a time, each byte widened to 16 bits: the same sums, the same rounding.
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128),
-                  full = _mm_set1_epi16(256);
-    auto weightsOf = [&](int at, bool high) {
-        if (!w) return _mm_set1_epi16(static_cast<short>(one));
-        const short a = static_cast<short>(w[at + (high ? 2 : 0)]),
-                    b = static_cast<short>(w[at + (high ? 3 : 1)]);
+                  full = _mm_set1_epi16(256), same = _mm_set1_epi16(static_cast<short>(one));
+    auto weightsOf = [&](int at) {
+        if (!w) return same;
+        if (lanes) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + 4 * at));
+        const short a = static_cast<short>(w[at]), b = static_cast<short>(w[at + 1]);
         return _mm_set_epi16(b, b, b, b, a, a, a, a);
     };
     auto half4 = [&](__m128i pp, __m128i qq, __m128i ww) {
@@ -66,11 +68,13 @@ void mixRow(const std::uint32_t* p, const std::uint32_t* q, const std::uint32_t*
         const __m128i pv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i qv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
         const __m128i lo =
-            half4(_mm_unpacklo_epi8(pv, zero), _mm_unpacklo_epi8(qv, zero), weightsOf(i, false));
+            half4(_mm_unpacklo_epi8(pv, zero), _mm_unpacklo_epi8(qv, zero), weightsOf(i));
         const __m128i hi =
-            half4(_mm_unpackhi_epi8(pv, zero), _mm_unpackhi_epi8(qv, zero), weightsOf(i, true));
+            half4(_mm_unpackhi_epi8(pv, zero), _mm_unpackhi_epi8(qv, zero), weightsOf(i + 2));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
     }
+#else
+    (void)lanes;
 #endif
     for (; i < n; ++i) out[i] = mix(p[i], q[i], w ? w[i] : one);
 }
@@ -116,12 +120,14 @@ struct Plan {
           pitch(outPitch),
           xs(w),
           wx(w),
+          lanes(4 * static_cast<size_t>(w)),
           y0(h),
           wy(h) {
         for (int x = 0; x < width; ++x) {
             const std::int64_t p = sourcePosition(x, sw, width);
             xs[x] = static_cast<int>(p >> 8);
             wx[x] = static_cast<std::uint32_t>(p & 255);
+            std::fill_n(&lanes[4 * static_cast<size_t>(x)], 4, static_cast<std::uint16_t>(wx[x]));
         }
         for (int y = 0; y < height; ++y) {
             const std::int64_t p = sourcePosition(y, sh, height);
@@ -140,6 +146,7 @@ struct Plan {
     int pitch;
     std::vector<int> xs;
     std::vector<std::uint32_t> wx;
+    std::vector<std::uint16_t> lanes;  // wx, each four times, as mixRow's vector code reads it
     std::vector<int> y0;
     std::vector<std::uint32_t> wy;
 };
@@ -156,7 +163,6 @@ class Scaler {
     explicit Scaler(const Plan& plan) : p_(plan), left_(plan.width), right_(plan.width) {
         across_[0].resize(std::max(plan.width, plan.sw));
         across_[1].resize(std::max(plan.width, plan.sw));
-        if (plan.rgb8) bgra_.resize(plan.sw);
     }
 
     void rows(const Held& held, int from, int to) {
@@ -169,7 +175,7 @@ class Scaler {
             if (p_.wy[y] == 0) {
                 std::copy(above, above + p_.width, out);
             } else {
-                mixRow(above, below, nullptr, p_.wy[y], out, p_.width);
+                mixRow(above, below, nullptr, nullptr, p_.wy[y], out, p_.width);
             }
             if (p_.hasAlpha) {
                 for (int x = 0; x < p_.width; ++x) alphaAll_ &= out[x];
@@ -203,20 +209,35 @@ class Scaler {
         if (p_.width == p_.sw) {
             const std::uint32_t* in = bgra(held, sy, out);
             if (in != out) std::copy(in, in + p_.sw, out);
+        } else if (p_.rgb8) {
+            // The two source pixels of each destination pixel, taken straight from the R, G, B
+            // bytes.
+            const auto* in = reinterpret_cast<const std::uint8_t*>(
+                held.rows + static_cast<size_t>(sy - held.first) * p_.stride);
+            auto at = [in](int sx) {
+                const std::uint8_t* px = in + 3 * static_cast<size_t>(sx);
+                return 0xff000000u | static_cast<std::uint32_t>(px[0]) << 16 |
+                       static_cast<std::uint32_t>(px[1]) << 8 | px[2];
+            };
+            for (int x = 0; x < p_.width; ++x) {
+                left_[x] = at(p_.xs[x]);
+                right_[x] = at(p_.xs[x] + 1 < p_.sw ? p_.xs[x] + 1 : p_.xs[x]);
+            }
+            mixRow(left_.data(), right_.data(), p_.wx.data(), p_.lanes.data(), 0, out, p_.width);
         } else {
-            const std::uint32_t* in = bgra(held, sy, bgra_.data());
+            const std::uint32_t* in = bgra(held, sy, nullptr);  // libpng's own B, G, R, A
             for (int x = 0; x < p_.width; ++x) {
                 left_[x] = in[p_.xs[x]];
                 right_[x] = in[p_.xs[x] + 1 < p_.sw ? p_.xs[x] + 1 : p_.xs[x]];
             }
-            mixRow(left_.data(), right_.data(), p_.wx.data(), 0, out, p_.width);
+            mixRow(left_.data(), right_.data(), p_.wx.data(), p_.lanes.data(), 0, out, p_.width);
         }
         row_[slot] = sy;
         return out;
     }
 
     const Plan& p_;
-    std::vector<std::uint32_t> bgra_, left_, right_, across_[2];
+    std::vector<std::uint32_t> left_, right_, across_[2];
     int row_[2] = {-1, -1};
     std::uint32_t alphaAll_ = 0xff000000u;
 };
@@ -235,34 +256,57 @@ bool readInterlaced(png_structp png, png_bytepp rows) {
     return true;
 }
 
+// Waits until value is no longer seen and returns what it is then. A band of rows takes a
+// fraction of a millisecond, less than waking a sleeping thread can, so the wait spins first.
+template <typename T>
+T awaitChange(const std::atomic<T>& value, T seen) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kSpin = std::chrono::microseconds(500);
+    const auto until = Clock::now() + kSpin;
+    for (unsigned n = 1;; ++n) {
+        T now = value.load(std::memory_order_acquire);
+        if (now != seen) return now;
+#if defined(__SSE2__)
+        _mm_pause();
+#endif
+        if (n % 64 == 0 && Clock::now() > until) break;
+    }
+    while (true) {
+        value.wait(seen, std::memory_order_acquire);
+        T now = value.load(std::memory_order_acquire);
+        if (now != seen) return now;
+    }
+}
+
 // Threads that blend the rows held while the reading thread reads the next ones: reading cannot
 // be split, the blending can. A small picture is not worth starting threads for; then the
 // reading thread blends as well.
 class Crew {
   public:
-    Crew(const Plan& plan, unsigned helpers) : sync_(static_cast<std::ptrdiff_t>(helpers) + 1) {
+    Crew(const Plan& plan, unsigned helpers) {
         for (unsigned i = 0; i < std::max(1u, helpers); ++i) scalers_.emplace_back(plan);
         for (unsigned i = 0; i < helpers; ++i) {
             try {
                 threads_.emplace_back([this, i] {
+                    unsigned seen = 0;
                     while (true) {
-                        sync_.arrive_and_wait();
-                        if (stop_) return;
+                        seen = awaitChange(round_, seen);
+                        if (stop_.load(std::memory_order_acquire)) return;
                         share(i);
-                        sync_.arrive_and_wait();
+                        done_.fetch_add(1, std::memory_order_acq_rel);
+                        done_.notify_one();
                     }
                 });
             } catch (const std::system_error&) {
-                // Fewer threads then; the ones not started are not waited for.
-                for (unsigned missing = i; missing < helpers; ++missing) sync_.arrive_and_drop();
-                break;
+                break;  // fewer threads then
             }
         }
     }
     ~Crew() {
         finish();
-        stop_ = true;
-        if (!threads_.empty()) sync_.arrive_and_wait();
+        stop_.store(true, std::memory_order_release);
+        round_.fetch_add(1, std::memory_order_acq_rel);
+        round_.notify_all();
         for (auto& t : threads_) t.join();
     }
     Crew(const Crew&) = delete;
@@ -279,13 +323,17 @@ class Crew {
             share(0);
             return;
         }
-        sync_.arrive_and_wait();
+        done_.store(0, std::memory_order_relaxed);
+        round_.fetch_add(1, std::memory_order_acq_rel);  // publishes the rows and the range
+        round_.notify_all();
         busy_ = true;
     }
     // Waits for the rows started.
     void finish() {
         if (!busy_) return;
-        sync_.arrive_and_wait();
+        const unsigned all = static_cast<unsigned>(threads_.size());
+        for (unsigned done = 0; (done = done_.load(std::memory_order_acquire)) != all;)
+            awaitChange(done_, done);
         busy_ = false;
     }
     std::uint32_t alphaAll() const {
@@ -301,17 +349,19 @@ class Crew {
                          from_ + static_cast<int>(n * (i + 1) / parts));
     }
 
-    std::barrier<> sync_;
     std::vector<Scaler> scalers_;
     std::vector<std::thread> threads_;
-    bool stop_ = false, busy_ = false;
+    std::atomic<unsigned> round_{0};  // bumped to start the helpers on the rows held
+    std::atomic<unsigned> done_{0};   // helpers through with the current round
+    std::atomic<bool> stop_{false};
+    bool busy_ = false;
     Held held_;
     int from_ = 0, to_ = 0;
 };
 
 constexpr int kHeldRows = 128;                // source rows read before they are blended
 constexpr size_t kThreadedPixels = 1u << 18;  // a quarter of a million destination pixels
-constexpr unsigned kMostHelpers = 3;
+constexpr unsigned kMostHelpers = 7;
 
 bool scaleRows(png_structp png, const Plan& plan, bool interlaced, bool& opaque, std::string& why) {
     const size_t pixels = static_cast<size_t>(plan.width) * static_cast<size_t>(plan.height);

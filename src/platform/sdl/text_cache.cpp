@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 namespace sdlfront {
 
@@ -12,6 +13,8 @@ TextCache::TextCache(SDL_Renderer* renderer, std::shared_ptr<const engine::TextM
     : renderer_(renderer), metrics_(std::move(metrics)) {}
 
 TextCache::~TextCache() {
+    collect();
+    dropDrawn();
     for (auto& [serial, e] : entries_) release(e);
 }
 
@@ -22,12 +25,19 @@ void TextCache::release(Entry& e) {
     e.image.lines.clear();
 }
 
+int TextCache::pixelSizeOf(const engine::Text& text, double pixelsPerUnit) {
+    return std::max(1, static_cast<int>(std::lround(text.style().size * pixelsPerUnit)));
+}
+
+bool TextCache::current(const Entry& e, const engine::Text& text, int pixelSize) const {
+    return e.revision == text.revision() && e.pixelSize == pixelSize && e.colour == text.tint();
+}
+
 const RenderedText& TextCache::get(const engine::Text& text, double pixelsPerUnit) {
-    int pixelSize = std::max(1, static_cast<int>(std::lround(text.style().size * pixelsPerUnit)));
+    const int pixelSize = pixelSizeOf(text, pixelsPerUnit);
     auto [it, fresh] = entries_.try_emplace(text.serial());
     Entry& e = it->second;
-    if (fresh || e.revision != text.revision() || e.pixelSize != pixelSize ||
-        !(e.colour == text.tint())) {
+    if (fresh || !current(e, text, pixelSize)) {
         release(e);
         render(text, pixelSize, e);
     }
@@ -36,28 +46,94 @@ const RenderedText& TextCache::get(const engine::Text& text, double pixelsPerUni
     return e.image;
 }
 
+void TextCache::prepare(const std::vector<const engine::Text*>& texts, double pixelsPerUnit) {
+    collect();
+    std::vector<Wanted> wanted;
+    for (const engine::Text* t : texts) {
+        const int pixelSize = pixelSizeOf(*t, pixelsPerUnit);
+        auto it = entries_.find(t->serial());
+        if (it != entries_.end() && current(it->second, *t, pixelSize)) continue;
+        Wanted w;
+        w.serial = t->serial();
+        w.font = metrics_->fonts().file(t->style().font);
+        for (const auto& line : t->lines()) w.lines.push_back(line.text);
+        w.drawn.revision = t->revision();
+        w.drawn.pixelSize = pixelSize;
+        w.drawn.colour = t->tint();
+        wanted.push_back(std::move(w));
+    }
+    if (wanted.empty()) return;
+    try {
+        drawing_ = std::async(std::launch::async, [this, wanted = std::move(wanted)]() mutable {
+            for (Wanted& w : wanted) draw(w.font, w.lines, w.drawn);
+            return std::move(wanted);
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: get() draws them as it comes to them.
+    }
+}
+
+void TextCache::collect() {
+    if (!drawing_.valid()) return;
+    for (Wanted& w : drawing_.get()) {
+        auto [it, fresh] = drawn_.try_emplace(w.serial);
+        if (!fresh) {
+            for (SDL_Surface* s : it->second.lines) SDL_FreeSurface(s);
+        }
+        it->second = std::move(w.drawn);
+    }
+}
+
+void TextCache::dropDrawn() {
+    for (auto& [serial, d] : drawn_) {
+        for (SDL_Surface* s : d.lines) SDL_FreeSurface(s);
+    }
+    drawn_.clear();
+}
+
+void TextCache::draw(const std::string& file, const std::vector<std::string>& lines, Drawn& out) {
+    auto channel = [](int v) { return static_cast<Uint8>(std::clamp(v, 0, 255)); };
+    const SDL_Color colour{channel(out.colour.r), channel(out.colour.g), channel(out.colour.b),
+                           255};
+    TTF_Font* font = fonts_.get(file, out.pixelSize);
+    out.fontAscent = font ? TTF_FontAscent(font) : 0;
+    for (const auto& line : lines) {
+        out.lines.push_back(
+            font && !line.empty() ? TTF_RenderUTF8_Blended(font, line.c_str(), colour) : nullptr);
+    }
+}
+
 void TextCache::render(const engine::Text& text, int pixelSize, Entry& e) {
+    collect();
     e.revision = text.revision();
     e.pixelSize = pixelSize;
     e.colour = text.tint();
-    auto channel = [](int v) { return static_cast<Uint8>(std::clamp(v, 0, 255)); };
-    const SDL_Color colour{channel(e.colour.r), channel(e.colour.g), channel(e.colour.b), 255};
     e.image.unitsPerPixel = text.style().size / pixelSize;
-    TTF_Font* font = fonts_.get(metrics_->fonts().file(text.style().font), pixelSize);
-    e.image.fontAscent = font ? TTF_FontAscent(font) : 0;
-    for (const auto& line : text.lines()) {
+    Drawn d;
+    auto ready = drawn_.find(text.serial());
+    if (ready != drawn_.end() && ready->second.revision == e.revision &&
+        ready->second.pixelSize == pixelSize && ready->second.colour == e.colour) {
+        d = std::move(ready->second);
+        drawn_.erase(ready);
+    } else {
+        d.revision = e.revision;
+        d.pixelSize = pixelSize;
+        d.colour = e.colour;
+        std::vector<std::string> lines;
+        for (const auto& line : text.lines()) lines.push_back(line.text);
+        draw(metrics_->fonts().file(text.style().font), lines, d);
+    }
+    e.image.fontAscent = d.fontAscent;
+    for (SDL_Surface* s : d.lines) {
         RenderedLine out;
-        if (font && !line.text.empty()) {
-            SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.text.c_str(), colour);
-            if (s) {
-                out.texture = SDL_CreateTextureFromSurface(renderer_, s);
-                out.width = s->w;
-                out.height = s->h;
-                SDL_FreeSurface(s);
-                if (out.texture) {
-                    SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
-                    SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeLinear);
-                }
+        if (s) {
+            out.texture = SDL_CreateTextureFromSurface(renderer_, s);
+            out.width = s->w;
+            out.height = s->h;
+            SDL_FreeSurface(s);
+            if (out.texture) {
+                SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeLinear);
             }
         }
         e.image.lines.push_back(out);
@@ -66,6 +142,9 @@ void TextCache::render(const engine::Text& text, int pixelSize, Entry& e) {
 
 void TextCache::endFrame() {
     constexpr int kKeptFrames = 60;
+    // Lines drawn ahead for a frame serve that frame only.
+    collect();
+    dropDrawn();
     for (auto it = entries_.begin(); it != entries_.end();) {
         Entry& e = it->second;
         e.unusedFrames = e.used ? 0 : e.unusedFrames + 1;

@@ -7,6 +7,7 @@
 // end of the frame.
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/sdl/font_cache.hpp"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace sdlfront {
@@ -40,6 +42,10 @@ class TextCache {
     TextCache& operator=(const TextCache&) = delete;
 
     const RenderedText& get(const engine::Text& text, double pixelsPerUnit);
+    // Starts drawing, on another thread, the lines that get() would have to draw for these texts
+    // now; get() then only makes their textures. For a new screen, whose large picture is read
+    // meanwhile. The texts must stay as they are until the next get() or endFrame().
+    void prepare(const std::vector<const engine::Text*>& texts, double pixelsPerUnit);
     // Drops the textures of texts removed or gone, and of texts not asked for in the last few
     // calls: call once at the end of every frame drawn.
     void endFrame();
@@ -55,13 +61,38 @@ class TextCache {
         int unusedFrames = 0;
         std::weak_ptr<const engine::DisplayObject> text;
     };
+    // Lines drawn ahead by prepare(), for one revision, size and colour of a text.
+    struct Drawn {
+        std::uint32_t revision = 0;
+        int pixelSize = 0;
+        engine::Rgb colour;
+        std::vector<SDL_Surface*> lines;
+        int fontAscent = 0;
+    };
+    struct Wanted {
+        std::uint64_t serial = 0;
+        std::string font;
+        std::vector<std::string> lines;
+        Drawn drawn;
+    };
+    static int pixelSizeOf(const engine::Text& text, double pixelsPerUnit);
+    bool current(const Entry& e, const engine::Text& text, int pixelSize) const;
     void release(Entry& e);
     void render(const engine::Text& text, int pixelSize, Entry& e);
+    // Draws each line into a surface of its own (null for an empty line or a font that cannot
+    // be opened). Touches only the fonts, so it may run on another thread while nothing else
+    // uses them.
+    void draw(const std::string& font, const std::vector<std::string>& lines, Drawn& out);
+    // Waits for the lines prepare() started and keeps them by text.
+    void collect();
+    void dropDrawn();
 
     SDL_Renderer* renderer_;
     std::shared_ptr<const engine::TextMetrics> metrics_;
     FontCache fonts_;
     std::map<std::uint64_t, Entry> entries_;  // by the text's serial: addresses are reused
+    std::future<std::vector<Wanted>> drawing_;
+    std::map<std::uint64_t, Drawn> drawn_;  // collected from prepare(), by serial
 };
 
 }  // namespace sdlfront
