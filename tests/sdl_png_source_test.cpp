@@ -161,6 +161,59 @@ TEST(PngSource, EveryKindAndSizeReadsAsThePlainBlendOfTheFilesPixels) {
     fs::remove_all(dir, ec);
 }
 
+TEST(PngSource, APartIsTheSamePixelsAsTheWholeHasThere) {
+    const std::string dir = testing_support::makeTempDir("png");
+    const std::string file = dir + "/p.png";
+    struct Case {
+        Kind kind;
+        int sw, sh, w, h;
+    };
+    // A full-screen background read straight into the visible part of a window, a stretched
+    // alpha picture, and the same width (where rows are copied rather than blended).
+    const Case cases[] = {{{"RGB", PNG_COLOR_TYPE_RGB, 8}, 1040, 1560, 975, 1463},
+                          {{"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 8}, 37, 23, 80, 51},
+                          {{"RGB", PNG_COLOR_TYPE_RGB, 8}, 64, 40, 64, 77}};
+    for (const Case& c : cases) {
+        writePng(file, c.sw, c.sh, c.kind);
+        std::vector<std::uint32_t> whole(static_cast<size_t>(c.w) * c.h);
+        bool opaque = false;
+        std::string why;
+        ASSERT_TRUE(sdlfront::readPngScaled(file, c.w, c.h, whole.data(), c.w * 4, opaque, why))
+            << why;
+        const sdlfront::ImagePart parts[] = {{0, 0, c.w, c.h},
+                                             {c.w / 7, c.h / 5, c.w / 2, c.h / 2},
+                                             {c.w - 1, c.h - 1, 1, 1},
+                                             {0, c.h / 3, c.w, 1}};
+        for (const auto& part : parts) {
+            SCOPED_TRACE(std::string(c.kind.what) + " " + std::to_string(c.w) + "x" +
+                         std::to_string(c.h) + " part at " + std::to_string(part.x) + "," +
+                         std::to_string(part.y) + " of " + std::to_string(part.w) + "x" +
+                         std::to_string(part.h));
+            std::vector<std::uint32_t> got(static_cast<size_t>(part.w) * part.h);
+            ASSERT_TRUE(
+                sdlfront::readPngPart(file, c.w, c.h, part, got.data(), part.w * 4, opaque, why))
+                << why;
+            int wrong = 0;
+            for (int y = 0; y < part.h; ++y) {
+                for (int x = 0; x < part.w; ++x) {
+                    wrong += got[static_cast<size_t>(y) * part.w + x] !=
+                             whole[static_cast<size_t>(part.y + y) * c.w + part.x + x];
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+    // A part reaching outside the image is refused, and nothing is written.
+    std::vector<std::uint32_t> none(4, 0x12345678u);
+    bool opaque = false;
+    std::string why;
+    EXPECT_FALSE(sdlfront::readPngPart(file, 64, 77, {63, 76, 2, 2}, none.data(), 8, opaque, why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(none, std::vector<std::uint32_t>(4, 0x12345678u));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 TEST(PngSource, ABrokenOrCutFileIsRefusedWithAReason) {
     const std::string dir = testing_support::makeTempDir("png");
     const std::string file = dir + "/p.png";

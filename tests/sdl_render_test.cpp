@@ -276,6 +276,30 @@ TEST_F(Render, AMissingImageDrawsNothingAndIsReportedOnce) {
     EXPECT_EQ(err.find("no-such-image.png", first + 1), std::string::npos) << err;
 }
 
+// The first frame of a new screen reads its background straight into the target; the texture
+// made afterwards (while nothing moves, or by the next frame) gives the same pixels.
+TEST_F(Render, ABackgroundReadStraightIntoTheFirstFrameIsTheSamePixelsAsItsTexture) {
+    image("bk.png", 390, 590, 160, 240);  // larger than the screen, as a background is
+    image("box.png", 25, 25, 50, 50);
+    sdlfront::SoftwareCanvas canvas(640, 960, GALDREN_ASSET_DIR, metrics);
+    auto pixels = [&] {
+        std::vector<engine::Rgb> out;
+        for (int y = 0; y < 960; y += 3) {
+            for (int x = 0; x < 640; x += 3) out.push_back(canvas.pixel(x, y));
+        }
+        return out;
+    };
+    canvas.render(*root, screen);
+    const auto straight = pixels();
+    EXPECT_EQ(canvas.renderer().images().textureCount(), 1u) << "only the box has a texture";
+    EXPECT_TRUE(canvas.renderer().makeDeferred());
+    EXPECT_FALSE(canvas.renderer().makeDeferred()) << "one background, made once";
+    EXPECT_EQ(canvas.renderer().images().textureCount(), 2u);
+    canvas.render(*root, screen);
+    EXPECT_EQ(canvas.renderer().images().textureCount(), 2u) << "kept: this frame drew it";
+    EXPECT_TRUE(pixels() == straight) << "the frame from the texture differs";
+}
+
 // Memory holds one texture per image and pixel size drawn: two objects of one image at one size
 // share it, a turned object shares the one at the file's own size, and a size no longer drawn
 // goes (a large one at once, a small one after some frames).
@@ -288,6 +312,8 @@ TEST_F(Render, TheImageCacheHoldsOneTexturePerImageAndSize) {
     sdlfront::SoftwareCanvas canvas(640, 960, GALDREN_ASSET_DIR, metrics);
     auto frame = [&] { canvas.render(*root, screen); };
     const sdlfront::ImageCache& cache = canvas.renderer().images();
+    frame();
+    EXPECT_EQ(cache.textureCount(), 2u) << "box at two; bk drawn straight into the first frame";
     frame();
     EXPECT_EQ(cache.textureCount(), 3u) << "bk at one size, box at two";
     frame();

@@ -68,6 +68,7 @@ FrameRenderer::~FrameRenderer() {
 }
 
 void FrameRenderer::setSoftwareTarget(SDL_Surface* target) {
+    target_ = target;
     targetFormat_ = target ? target->format->format : 0;
     images_.setTargetFormat(targetFormat_);
 }
@@ -234,6 +235,7 @@ bool FrameRenderer::opaque(Op& op) {
     if (op.key.alpha != 255 || !op.key.upright) return false;
     if (op.key.what == What::Rect) return true;
     if (op.key.what != What::Image) return false;
+    if (images_.opaqueByHeader(op.picture)) return true;
     images_.atSize(op.picture, op.at.rect.w, op.at.rect.h);  // the opacity is known once read
     return images_.opaque(op.picture);
 }
@@ -296,15 +298,20 @@ void FrameRenderer::finish() {
     SDL_RenderSetClipRect(renderer_, &clip);
 
     size_t from = start >= 0 ? static_cast<size_t>(start) : 0;
-    size_t top = 0;  // one past the topmost cover
-    for (size_t i = from; i < ops_.size(); ++i) {
-        if (ops_[i].covers) top = i + 1;
-    }
-    // A layer of one op is as dear to copy as to draw.
-    if (layerCaching_ && top > from + 1 && useLayer(from, top)) {
-        from = top;
-    } else if (!(layerCaching_ && top > from + 1)) {
-        releaseLayer();
+    if (start >= 0 && drawCoverStraight(ops_[from], clip)) {
+        // No layer this frame: the cover is in the target only.
+        ++from;
+    } else {
+        size_t top = 0;  // one past the topmost cover
+        for (size_t i = from; i < ops_.size(); ++i) {
+            if (ops_[i].covers) top = i + 1;
+        }
+        // A layer of one op is as dear to copy as to draw.
+        if (layerCaching_ && top > from + 1 && useLayer(from, top)) {
+            from = top;
+        } else if (!(layerCaching_ && top > from + 1)) {
+            releaseLayer();
+        }
     }
     for (size_t i = from; i < ops_.size(); ++i) paint(ops_[i]);
 
@@ -314,6 +321,17 @@ void FrameRenderer::finish() {
     shown_ = keysOf(0, ops_.size());
     shownView_ = view_;
     shownAny_ = true;
+}
+
+bool FrameRenderer::drawCoverStraight(const Op& op, const SDL_Rect& clip) {
+    const bool plain = op.key.what == What::Image && op.at.upright && op.key.alpha == 255 &&
+                       op.key.r >= 255 && op.key.g >= 255 && op.key.b >= 255;
+    if (!plain || !software_ || !target_ || SDL_GetRenderTarget(renderer_) != nullptr ||
+        !images_.readsLarge(op.picture, op.at.rect.w, op.at.rect.h)) {
+        return false;
+    }
+    SDL_RenderFlush(renderer_);  // what was queued before lands first
+    return images_.drawStraight(op.picture, op.at.rect, target_, clip);
 }
 
 bool FrameRenderer::useLayer(size_t from, size_t to) {

@@ -59,6 +59,10 @@ class FrameRenderer {
     // drawn in it are released.
     void finish();
 
+    // Makes a texture that a frame put off (see ImageCache::drawStraight); call when there is
+    // time. False when there was nothing to do.
+    bool makeDeferred() { return images_.makeDeferred(); }
+
     // Keeping the layer beneath the topmost cover (on by default with the software renderer);
     // off, every frame is drawn whole. For tests and the benchmark: the pixels are the same.
     void setLayerCaching(bool on);
@@ -135,6 +139,8 @@ class FrameRenderer {
 
     int opaqueCover();  // the index of the last op that hides all before it, or -1
     bool opaque(Op& op);
+    // Draws the cover op straight into the target when its picture has no texture yet.
+    bool drawCoverStraight(const Op& op, const SDL_Rect& clip);
     void paint(Op& op);
     void paintText(const Op& op);
     void blit(SDL_Texture* tex, const Placed& at, const Key& key, bool opaque);
@@ -160,6 +166,7 @@ class FrameRenderer {
     int bandW_ = 0;
     engine::Rgb bandColour_;
     Uint32 targetFormat_ = 0;
+    SDL_Surface* target_ = nullptr;
     Viewport viewport_;
     View view_;
     std::vector<Op> ops_;

@@ -208,6 +208,8 @@ bool GameWindow::frame(double elapsedMs) {
     services_->browser().reap();
     ++turns_;
     drewLast_ = draw();
+    // A texture the first frame of a screen put off is made while nothing needs drawing.
+    if (!drewLast_) painter_->makeDeferred();
     if (drewLast_) {
         timespec cpuEnd{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);

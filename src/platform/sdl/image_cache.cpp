@@ -69,6 +69,55 @@ bool ImageCache::opaque(Picture p) const {
     return p.entry_ && p.entry_->opaque;
 }
 
+bool ImageCache::opaqueByHeader(Picture p) {
+    return p.entry_ && readHeader(*p.entry_) && p.entry_->opaque;
+}
+
+bool ImageCache::drawStraight(Picture p, const SDL_Rect& to, SDL_Surface* target,
+                              const SDL_Rect& clip) {
+    Entry* e = p.entry_;
+    const std::pair<int, int> size{to.w, to.h};
+    if (!software_ || !e || !target || target->format->BytesPerPixel != 4 || to.w <= 0 ||
+        to.h <= 0 || !opaqueByHeader(p) || e->sizes.count(size) || e->straight.count(size)) {
+        return false;
+    }
+    e->straight.insert(size);
+    SDL_Rect shown;
+    const SDL_Rect surface{0, 0, target->w, target->h};
+    SDL_Rect visible;
+    if (!SDL_IntersectRect(&clip, &surface, &visible) || !SDL_IntersectRect(&to, &visible, &shown))
+        return true;  // nothing of it shows
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+    auto* at = static_cast<char*>(target->pixels) + static_cast<size_t>(shown.y) * target->pitch +
+               static_cast<size_t>(shown.x) * 4;
+    bool opaque = false;
+    std::string why;
+    const bool read =
+        readPngPart(e->path, to.w, to.h, {shown.x - to.x, shown.y - to.y, shown.w, shown.h}, at,
+                    target->pitch, opaque, why);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (!read) {
+        // As when its texture cannot be read: told once, then not drawn.
+        engine::logLine("cannot read the image " + e->path + ": " + why);
+        e->failed = true;
+        return true;
+    }
+    deferred_.push_back({e, to.w, to.h});
+    return true;
+}
+
+bool ImageCache::makeDeferred() {
+    while (!deferred_.empty()) {
+        const Deferred d = deferred_.back();
+        deferred_.pop_back();
+        if (d.entry->failed || d.entry->sizes.count({d.width, d.height})) continue;
+        // Kept if the next frame draws it, as any large size is.
+        d.entry->sizes[{d.width, d.height}] = {make(*d.entry, d.width, d.height), false, 0};
+        return true;
+    }
+    return false;
+}
+
 bool ImageCache::readHeader(Entry& e) {
     if (e.known || e.failed) return e.known;
     PngInfo info;
@@ -120,10 +169,12 @@ SDL_Texture* ImageCache::make(Entry& e, int width, int height) {
     SDL_Texture* t = nullptr;
     if (software_) {
         // The software renderer's texture is a surface of its own: the file is read into it.
-        collect();
-        auto ahead = std::find_if(read_.begin(), read_.end(), [&](const Read& r) {
+        // Only a picture being read ahead is waited for.
+        auto same = [&](const Read& r) {
             return r.entry == &e && r.width == width && r.height == height;
-        });
+        };
+        if (std::any_of(reading_.begin(), reading_.end(), same)) collect();
+        auto ahead = std::find_if(read_.begin(), read_.end(), same);
         t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
         void* pixels = nullptr;
         int pitch = 0;
@@ -193,8 +244,15 @@ void ImageCache::prepare(const std::vector<Wanted>& wanted) {
         reads.push_back(std::move(r));
     }
     if (reads.empty()) return;
+    for (const Read& r : reads) {
+        Read pending;
+        pending.entry = r.entry;
+        pending.width = r.width;
+        pending.height = r.height;
+        reading_.push_back(std::move(pending));
+    }
     try {
-        reading_ = std::async(std::launch::async, [reads = std::move(reads)]() mutable {
+        readingDone_ = std::async(std::launch::async, [reads = std::move(reads)]() mutable {
             for (Read& r : reads) {
                 r.pixels.resize(static_cast<size_t>(r.width) * r.height);
                 r.ok = readPngScaled(r.path, r.width, r.height, r.pixels.data(), r.width * 4,
@@ -204,12 +262,14 @@ void ImageCache::prepare(const std::vector<Wanted>& wanted) {
         });
     } catch (const std::system_error&) {
         // No thread to spare: each is read as it is drawn.
+        reading_.clear();
     }
 }
 
 void ImageCache::collect() {
-    if (!reading_.valid()) return;
-    for (Read& r : reading_.get()) read_.push_back(std::move(r));
+    reading_.clear();
+    if (!readingDone_.valid()) return;
+    for (Read& r : readingDone_.get()) read_.push_back(std::move(r));
 }
 
 void ImageCache::endFrame() {

@@ -17,11 +17,14 @@
 #include <cstddef>
 #include <future>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+struct SDL_Rect;
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace sdlfront {
@@ -60,6 +63,19 @@ class ImageCache {
     // Whether every pixel is opaque (then it may be drawn without blending). Known once a texture
     // of the picture has been asked for; false before.
     bool opaque(Picture p) const;
+    // The same as far as the file's header tells (a file without alpha); reads nothing more.
+    bool opaqueByHeader(Picture p);
+
+    // For the first frame of a new screen: reads an opaque picture drawn upright at width x
+    // height, with its top left at (to.x, to.y) of target, straight into the part of target
+    // inside clip, and makes its texture later (makeDeferred), as reading it into a texture and
+    // copying that would take longer than the rest of the frame. Once per picture and size:
+    // false, having drawn nothing, when it is held at that size or was drawn so before; then
+    // draw it as usual.
+    bool drawStraight(Picture p, const SDL_Rect& to, SDL_Surface* target, const SDL_Rect& clip);
+    // Makes the texture of one picture drawn straight, for the frames to come: call when there
+    // is time. False when there was none to make.
+    bool makeDeferred();
     // Drops the sizes not drawn lately: call once at the end of every frame drawn.
     void endFrame();
 
@@ -90,6 +106,7 @@ class ImageCache {
         int width = 0, height = 0;
         bool opaque = false;
         std::map<std::pair<int, int>, Sized> sizes;
+        std::set<std::pair<int, int>> straight;  // sizes drawn straight into a target once
     };
     // A picture read ahead by prepare(), in 32-bit B, G, R, A pixels.
     struct Read {
@@ -111,8 +128,14 @@ class ImageCache {
     Uint32 targetFormat_ = 0;
     std::map<std::string, Entry> byPath_;        // an entry that failed is reported once
     std::map<std::string, std::string> chosen_;  // file + density tier -> path
-    std::future<std::vector<Read>> reading_;
-    std::vector<Read> read_;
+    std::future<std::vector<Read>> readingDone_;
+    std::vector<Read> reading_;  // what readingDone_ reads (without its pixels)
+    std::vector<Read> read_;     // collected
+    struct Deferred {
+        Entry* entry;
+        int width, height;
+    };
+    std::vector<Deferred> deferred_;  // drawn straight, texture not made yet
 };
 
 }  // namespace sdlfront

@@ -108,29 +108,32 @@ bool open(Reader& r, const std::string& path) {
 
 // Where every destination pixel comes from, worked out once for all the threads.
 struct Plan {
-    Plan(int sourceW, int sourceH, int w, int h, bool rgb, bool alpha, void* out, int outPitch)
+    // Destination pixels are those of the part of a fullW x fullH scaling of the source.
+    Plan(int sourceW, int sourceH, int fullW, int fullH, const ImagePart& part, bool rgb,
+         bool alpha, void* out, int outPitch)
         : sw(sourceW),
           sh(sourceH),
-          width(w),
-          height(h),
+          width(part.w),
+          height(part.h),
+          sameWidth(fullW == sourceW && part.x == 0 && part.w == fullW),
           rgb8(rgb),
           hasAlpha(alpha),
           stride(rgb ? (3 * static_cast<size_t>(sourceW) + 3) / 4 : static_cast<size_t>(sourceW)),
           pixels(static_cast<std::uint8_t*>(out)),
           pitch(outPitch),
-          xs(w),
-          wx(w),
-          lanes(4 * static_cast<size_t>(w)),
-          y0(h),
-          wy(h) {
+          xs(part.w),
+          wx(part.w),
+          lanes(4 * static_cast<size_t>(part.w)),
+          y0(part.h),
+          wy(part.h) {
         for (int x = 0; x < width; ++x) {
-            const std::int64_t p = sourcePosition(x, sw, width);
+            const std::int64_t p = sourcePosition(part.x + x, sw, fullW);
             xs[x] = static_cast<int>(p >> 8);
             wx[x] = static_cast<std::uint32_t>(p & 255);
             std::fill_n(&lanes[4 * static_cast<size_t>(x)], 4, static_cast<std::uint16_t>(wx[x]));
         }
         for (int y = 0; y < height; ++y) {
-            const std::int64_t p = sourcePosition(y, sh, height);
+            const std::int64_t p = sourcePosition(part.y + y, sh, fullH);
             y0[y] = static_cast<int>(p >> 8);
             wy[y] = static_cast<std::uint32_t>(p & 255);
         }
@@ -139,9 +142,10 @@ struct Plan {
     int lastRow(int y) const { return wy[y] == 0 ? y0[y] : std::min(y0[y] + 1, sh - 1); }
 
     int sw, sh, width, height;
-    bool rgb8;      // source rows are the file's own 8-bit R, G, B; else libpng's B, G, R, A
-    bool hasAlpha;  // worth checking whether every pixel is opaque
-    size_t stride;  // 32-bit words from one held source row to the next
+    bool sameWidth;  // every destination column is the source column of its number
+    bool rgb8;       // source rows are the file's own 8-bit R, G, B; else libpng's B, G, R, A
+    bool hasAlpha;   // worth checking whether every pixel is opaque
+    size_t stride;   // 32-bit words from one held source row to the next
     std::uint8_t* pixels;
     int pitch;
     std::vector<int> xs;
@@ -206,7 +210,7 @@ class Scaler {
         const int slot = sy & 1;
         std::uint32_t* out = across_[slot].data();
         if (row_[slot] == sy) return out;
-        if (p_.width == p_.sw) {
+        if (p_.sameWidth) {
             const std::uint32_t* in = bgra(held, sy, out);
             if (in != out) std::copy(in, in + p_.sw, out);
         } else if (p_.rgb8) {
@@ -435,6 +439,11 @@ bool readPngInfo(const std::string& path, PngInfo& out, std::string& why) {
 
 bool readPngScaled(const std::string& path, int width, int height, void* pixels, int pitch,
                    bool& opaque, std::string& why) {
+    return readPngPart(path, width, height, {0, 0, width, height}, pixels, pitch, opaque, why);
+}
+
+bool readPngPart(const std::string& path, int width, int height, const ImagePart& part,
+                 void* pixels, int pitch, bool& opaque, std::string& why) {
     Reader r{&why};
     if (!open(r, path)) return false;
     if (setjmp(png_jmpbuf(r.png))) return false;
@@ -466,9 +475,14 @@ bool readPngScaled(const std::string& path, int width, int height, void* pixels,
         why = "an image without pixels";
         return false;
     }
+    if (part.x < 0 || part.y < 0 || part.w <= 0 || part.h <= 0 || part.x > width - part.w ||
+        part.y > height - part.h) {
+        why = "the part asked for is not inside the image";
+        return false;
+    }
     // From here on every read goes through readRows, with a setjmp of its own.
-    return scaleRows(r.png, Plan(sw, sh, width, height, rgb8, hasAlpha, pixels, pitch), interlaced,
-                     opaque, why);
+    return scaleRows(r.png, Plan(sw, sh, width, height, part, rgb8, hasAlpha, pixels, pitch),
+                     interlaced, opaque, why);
 }
 
 }  // namespace sdlfront

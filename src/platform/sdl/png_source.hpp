@@ -19,9 +19,19 @@ struct PngInfo {
 // Reads only the header. Returns false with the reason in why.
 bool readPngInfo(const std::string& path, PngInfo& info, std::string& why);
 
+// A rectangle of pixels in an image.
+struct ImagePart {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
 // Writes the image scaled to width x height into pixels (pitch bytes a row). Sets opaque to
 // whether every pixel read has alpha 255. Returns false with the reason in why.
 bool readPngScaled(const std::string& path, int width, int height, void* pixels, int pitch,
                    bool& opaque, std::string& why);
+
+// The same for only a part of the scaled image (inside it): its top left pixel goes to pixels.
+// Each pixel is the one readPngScaled would give there; opaque tells of the part only.
+bool readPngPart(const std::string& path, int width, int height, const ImagePart& part,
+                 void* pixels, int pitch, bool& opaque, std::string& why);
 
 }  // namespace sdlfront
