@@ -46,23 +46,25 @@ std::vector<fs::path> recordFiles(const fs::path& dir, std::error_code& ec) {
     return files;
 }
 
-// The fonts each loading thread measures with, opened once per run however often records are
-// loaded. A thread's measurements are its own: FreeType faces are not shared between threads.
-std::shared_ptr<const engine::TextMetrics> gameFonts(size_t worker, std::string& why) {
+// The fonts a loading thread measures with (FreeType faces are not shared between threads). The
+// first thread's stay open for the run, however often records are loaded; the others' close with
+// the load, as each face holds the font's tables in memory.
+std::shared_ptr<const engine::TextMetrics> gameFonts(bool kept, std::string& why) {
     static std::mutex lock;
-    static std::vector<std::shared_ptr<const engine::TextMetrics>> metrics;
+    static std::shared_ptr<const engine::TextMetrics> first;
     static std::string failure;
     std::lock_guard guard(lock);
-    if (failure.empty() && metrics.size() <= worker) metrics.resize(worker + 1);
-    if (failure.empty() && !metrics[worker]) {
+    if (failure.empty() && !(kept && first)) {
         try {
-            metrics[worker] = std::make_shared<engine::TextMetrics>(engine::defaultFontTable());
+            auto made = std::make_shared<engine::TextMetrics>(engine::defaultFontTable());
+            if (!kept) return made;
+            first = std::move(made);
         } catch (const std::exception& e) {
             failure = e.what();
         }
     }
     why = failure;
-    return failure.empty() ? metrics[worker] : nullptr;
+    return failure.empty() ? first : nullptr;
 }
 
 // What one record file gave.
@@ -95,7 +97,7 @@ std::vector<FileResult> loadFiles(const std::vector<fs::path>& files, std::strin
                           std::max<size_t>(1, files.size() / kFilesEach)});
     std::vector<std::shared_ptr<const engine::TextMetrics>> fonts;
     for (size_t w = 0; w < wanted; ++w) {
-        auto m = gameFonts(w, why);
+        auto m = gameFonts(w == 0, why);
         if (!m) return {};
         fonts.push_back(std::move(m));
     }

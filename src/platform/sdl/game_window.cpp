@@ -127,6 +127,9 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
     // they are freed; left to itself, malloc raises this bound past them after the first free
     // and keeps their memory in the heap.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // The short-lived threads that read records and pictures share two heaps; each of their own
+    // would keep what it once held for the rest of the run.
+    mallopt(M_ARENA_MAX, 2);
     usePixelMemoryForSdl();
     signals_ = std::make_unique<SignalWatch>();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -208,8 +211,13 @@ bool GameWindow::frame(double elapsedMs) {
     services_->browser().reap();
     ++turns_;
     drewLast_ = draw();
-    // A texture the first frame of a screen put off is made while nothing needs drawing.
-    if (!drewLast_) painter_->makeDeferred();
+    // A texture the first frame of a screen put off is made while nothing needs drawing; then
+    // what the start-up's threads freed goes back to the system, rather than staying in their
+    // heaps for the rest of the run.
+    if (!drewLast_ && !painter_->makeDeferred() && !trimmed_) {
+        malloc_trim(0);
+        trimmed_ = true;
+    }
     if (drewLast_) {
         timespec cpuEnd{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);

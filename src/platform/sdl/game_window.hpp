@@ -104,6 +104,7 @@ class GameWindow {
     double lastX_ = 0, lastY_ = 0;  // content units of the game's touch in progress
     bool quit_ = false, firstFrame_ = true, closed_ = false;
     bool redraw_ = true, drewLast_ = false;  // redraw_: the window needs its picture again
+    bool trimmed_ = false;                   // the heaps given back once after start-up
     long framesDrawn_ = 0, turns_ = 0;
     // The CPU time of the latest drawn frames, for the figures --verbose prints at the end.
     std::vector<double> frameCpuMs_;
