@@ -105,7 +105,7 @@ TEST(NoDisplay, TheWindowBuildExitsAtOnceNamingTheDisplayAndTheHeadlessMode) {
     fs::remove_all(dir, ec);
 }
 
-// The records are checked while the display opens, but a broken one still stops the start before
+// The records are checked once the display is open, and a broken one stops the start before
 // any window shows, with its own message, whether or not there is a display to show one on.
 TEST(BrokenRecords, StopTheWindowBuildBeforeAWindowOpensWithOrWithoutADisplay) {
     const std::string dir = testing_support::makeTempDir("broken"), log = dir + "/output.txt";
