@@ -335,6 +335,41 @@ TEST(LevelRecord, EveryFaultOfEveryFileIsToldAndOnlyGoodRecordsLoad) {
         << told(errors);
 }
 
+// A folder large enough to be checked on several threads tells its faults in the files' order,
+// the same at every load, and loads every good record once.
+TEST(LevelRecord, AManyRecordFolderTellsItsFaultsInFileOrderAtEveryLoad) {
+    TempLevels dir;
+    constexpr int kLevels = 80;
+    for (int n = 1; n <= kLevels; ++n) {
+        Json r = goodInline();
+        r["LevelNum"] = n;
+        r["NextScene"] = n == kLevels ? "menu2" : "game" + std::to_string(n + 1);
+        r["NextLevel"] = n + 1;
+        if (n == 7) r["Letters"][0] = "y";
+        if (n == 41) r["BoxSize"] = "big";
+        dir.write("game" + std::to_string(n) + ".json", n == 66 ? "{" : r.dump());
+    }
+    std::vector<std::string> first;
+    for (int load = 0; load < 3; ++load) {
+        std::vector<RecordError> errors;
+        Catalog catalog = dir.load(errors);
+        EXPECT_EQ(catalog.size(), static_cast<size_t>(kLevels - 3));
+        std::vector<std::string> files;
+        for (const auto& e : errors) {
+            if (files.empty() || files.back() != e.file) files.push_back(e.file);
+        }
+        // The records before the broken ones lead to them, which is told after the file faults.
+        ASSERT_GE(files.size(), 3u) << told(errors);
+        EXPECT_EQ(std::vector<std::string>(files.begin(), files.begin() + 3),
+                  (std::vector<std::string>{"game7.json", "game41.json", "game66.json"}))
+            << told(errors);
+        std::vector<std::string> messages;
+        for (const auto& e : errors) messages.push_back(e.message());
+        if (load == 0) first = messages;
+        EXPECT_EQ(messages, first) << "load " << load;
+    }
+}
+
 // Each record of a folder leads on to a scene and stores a level; both must be records there.
 TEST(LevelRecord, WhereARecordLeadsMustBeARecordOfTheFolder) {
     struct Link {

@@ -104,8 +104,16 @@ std::vector<FileResult> loadFiles(const std::vector<fs::path>& files, std::strin
     std::vector<FileResult> results(files.size());
     std::atomic<size_t> next{0};
     auto work = [&](size_t w) {
-        for (size_t i; (i = next.fetch_add(1)) < files.size();)
-            results[i] = loadFile(files[i], fonts[w]);
+        for (size_t i; (i = next.fetch_add(1)) < files.size();) {
+            try {
+                results[i] = loadFile(files[i], fonts[w]);
+            } catch (const std::exception& e) {
+                // On a thread of its own, a throw would end the program.
+                results[i] = {};
+                results[i].errors.push_back({files[i].filename().string(), "-",
+                                             std::string("cannot be checked: ") + e.what()});
+            }
+        }
     };
     std::vector<std::thread> threads;
     for (size_t w = 1; w < wanted; ++w) {
