@@ -79,20 +79,21 @@ int runHeadless(const app::LaunchOptions& o, const app::Settings& file,
 }
 
 #ifdef GALDREN_HAVE_SDL
-// The records are read and checked once the display is open (several threads share them), and no
-// window shows before every record has passed. Read while the display opens, they slowed the
-// opening by as much as they took.
+// The records are read and checked once the display is open (several threads share them) while
+// the window is made unseen; it shows only when every record has passed. Read while the display
+// opened, they slowed the opening by as much as they took.
 int playInWindow(app::LaunchOptions& o, std::chrono::steady_clock::time_point startedAt) {
     level::Catalog catalog;
     app::Settings file;
-    auto gate = [&] {
-        if (!loadLevels(o, catalog)) {
-            engine::logLine("cannot start with broken level records");
-            return false;
-        }
+    sdlfront::StartGate gate;
+    gate.settle = [&] {
         file = app::loadSettings(o.settingsFile);
         app::applySettings(file, o);
-        return true;
+    };
+    gate.check = [&] {
+        if (loadLevels(o, catalog)) return true;
+        engine::logLine("cannot start with broken level records");
+        return false;
     };
     auto makeSession = [&](engine::Services services) {
         // The window decides its own pixels (a default that fits the screen); the display

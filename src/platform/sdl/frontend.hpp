@@ -13,10 +13,16 @@
 
 namespace sdlfront {
 
-// Start-up work done once the display is open (or could not be opened), before any window shows;
-// the window reads its options and settings only after it. Returning false stops the start
-// before a window opens; it has then said why itself.
-using StartGate = std::function<bool()>;
+// Start-up work done once the display is open (or could not be opened), before the window shows.
+struct StartGate {
+    // Reads what the window opens with (the settings), on the window's thread, before the window
+    // is made: the window reads its options and settings only after it.
+    std::function<void()> settle;
+    // Checks what must pass before the game starts, on a thread of its own while the window is
+    // made unseen (without a display, before the display's fault is told). Returning false stops
+    // the start before the window shows; it has then said why itself.
+    std::function<bool()> check;
+};
 
 // Plays the game in a window until it is closed or the process gets SIGINT or SIGTERM, then sends
 // the exit event (which saves) and returns the exit status. startedAt is when the program began,

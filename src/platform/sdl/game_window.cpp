@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <iostream>
 #include <stdexcept>
+#include <system_error>
 
 #include "engine/log.hpp"
 #include "platform/sdl/pixel_memory.hpp"
@@ -138,15 +140,26 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
         sdl_ = openDisplay();
     } catch (const std::runtime_error&) {
         // What the gate has to say (broken level records) comes before the missing display.
-        if (gate && !gate()) return false;
+        if (gate.check && !gate.check()) return false;
         throw;
     }
-    if (gate && !gate()) return false;
+    if (gate.settle) gate.settle();
+    // The check runs while the window is made, unseen; it shows once the check has passed.
+    std::future<bool> checked;
+    if (gate.check) {
+        try {
+            checked = std::async(std::launch::async, gate.check);
+        } catch (const std::system_error&) {
+            if (!gate.check()) return false;  // no thread to spare: first the check, then the rest
+        }
+    }
 
     int width = 0, height = 0;
     chooseSize(width, height);
     window_.reset(SDL_CreateWindow("Galdren Quiz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+                                   width, height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                       (checked.valid() ? SDL_WINDOW_HIDDEN : 0)));
     if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(window_.get(), 160, 240);
     // The software renderer by default: the same pixels as the screenshots on every machine, and
@@ -170,10 +183,12 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
     desk.seed = options_.seedGiven ? options_.seed : SeededRandom::clockSeed();
     desk.videosFail = settings_.videoFails;
     services_ = std::make_unique<DesktopServices>(desk, metrics_);
+    if (checked.valid() && !checked.get()) return false;
     session_ = makeSession(services_->services({options_.platform, options_.model, width, height}));
     engine::Runtime& rt = session_->runtime();
     services_->modal().setScreen(rt.screen());
     painter_ = std::make_unique<FrameRenderer>(renderer_.get(), options_.assetDir, metrics_);
+    SDL_ShowWindow(window_.get());
     session_->start();
     return true;
 }
