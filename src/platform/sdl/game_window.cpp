@@ -129,9 +129,6 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
     // they are freed; left to itself, malloc raises this bound past them after the first free
     // and keeps their memory in the heap.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    // The short-lived threads that read records and pictures share two heaps; each of their own
-    // would keep what it once held for the rest of the run.
-    mallopt(M_ARENA_MAX, 2);
     usePixelMemoryForSdl();
     signals_ = std::make_unique<SignalWatch>();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
