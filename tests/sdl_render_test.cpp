@@ -279,7 +279,7 @@ TEST_F(Render, AMissingImageDrawsNothingAndIsReportedOnce) {
 // The first frame of a new screen reads its background straight into the target; the texture
 // made afterwards (while nothing moves, or by the next frame) gives the same pixels.
 TEST_F(Render, ABackgroundReadStraightIntoTheFirstFrameIsTheSamePixelsAsItsTexture) {
-    image("bk.png", 390, 590, 160, 240);  // larger than the screen, as a background is
+    auto background = image("bk.png", 390, 590, 160, 240);  // larger than the screen, as one is
     image("box.png", 25, 25, 50, 50);
     sdlfront::SoftwareCanvas canvas(640, 960, GALDREN_ASSET_DIR, metrics);
     auto pixels = [&] {
@@ -298,6 +298,14 @@ TEST_F(Render, ABackgroundReadStraightIntoTheFirstFrameIsTheSamePixelsAsItsTextu
     canvas.render(*root, screen);
     EXPECT_EQ(canvas.renderer().images().textureCount(), 2u) << "kept: this frame drew it";
     EXPECT_TRUE(pixels() == straight) << "the frame from the texture differs";
+
+    // A screen left before its background's texture was made does not make it afterwards.
+    sdlfront::SoftwareCanvas left(640, 960, GALDREN_ASSET_DIR, metrics);
+    left.render(*root, screen);
+    background->removeSelf();  // the next screen, its own background not there yet
+    left.render(*root, screen);
+    EXPECT_FALSE(left.renderer().makeDeferred());
+    EXPECT_EQ(left.renderer().images().textureCount(), 1u) << "the box, for some frames";
 }
 
 // Memory holds one texture per image and pixel size drawn: two objects of one image at one size

@@ -102,7 +102,7 @@ bool ImageCache::drawStraight(Picture p, const SDL_Rect& to, SDL_Surface* target
         e->failed = true;
         return true;
     }
-    deferred_.push_back({e, to.w, to.h});
+    drawnStraight_.push_back({e, to.w, to.h});
     return true;
 }
 
@@ -275,6 +275,10 @@ void ImageCache::collect() {
 void ImageCache::endFrame() {
     collect();
     read_.clear();
+    // Only what the frame just finished drew straight is still worth a texture: a later frame
+    // has either made it or does not draw it.
+    deferred_ = std::move(drawnStraight_);
+    drawnStraight_.clear();
     for (auto& [path, e] : byPath_) {
         // Without a software renderer the one texture serves every size and stays.
         for (auto it = e.sizes.begin(); software_ && it != e.sizes.end();) {

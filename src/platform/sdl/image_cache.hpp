@@ -73,8 +73,8 @@ class ImageCache {
     // false, having drawn nothing, when it is held at that size or was drawn so before; then
     // draw it as usual.
     bool drawStraight(Picture p, const SDL_Rect& to, SDL_Surface* target, const SDL_Rect& clip);
-    // Makes the texture of one picture drawn straight, for the frames to come: call when there
-    // is time. False when there was none to make.
+    // Makes the texture of one picture the last frame finished drew straight, for the frames to
+    // come: call when there is time. False when there was none to make.
     bool makeDeferred();
     // Drops the sizes not drawn lately: call once at the end of every frame drawn.
     void endFrame();
@@ -135,7 +135,8 @@ class ImageCache {
         Entry* entry;
         int width, height;
     };
-    std::vector<Deferred> deferred_;  // drawn straight, texture not made yet
+    std::vector<Deferred> drawnStraight_;  // in the frame being drawn
+    std::vector<Deferred> deferred_;       // in the last frame finished, texture not made yet
 };
 
 }  // namespace sdlfront
