@@ -108,7 +108,7 @@ bool ImageCache::drawStraight(Picture p, const SDL_Rect& to, SDL_Surface* target
 
 bool ImageCache::makeDeferred() {
     while (!deferred_.empty()) {
-        const Deferred d = deferred_.back();
+        const AtSize d = deferred_.back();
         deferred_.pop_back();
         if (d.entry->failed || d.entry->sizes.count({d.width, d.height})) continue;
         // Kept if the next frame draws it, as any large size is.
@@ -170,11 +170,10 @@ SDL_Texture* ImageCache::make(Entry& e, int width, int height) {
     if (software_) {
         // The software renderer's texture is a surface of its own: the file is read into it.
         // Only a picture being read ahead is waited for.
-        auto same = [&](const Read& r) {
-            return r.entry == &e && r.width == width && r.height == height;
-        };
-        if (std::any_of(reading_.begin(), reading_.end(), same)) collect();
-        auto ahead = std::find_if(read_.begin(), read_.end(), same);
+        const AtSize wanted{&e, width, height};
+        if (std::find(reading_.begin(), reading_.end(), wanted) != reading_.end()) collect();
+        auto ahead =
+            std::find_if(read_.begin(), read_.end(), [&](const Read& r) { return r.at == wanted; });
         t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
         void* pixels = nullptr;
         int pitch = 0;
@@ -228,35 +227,25 @@ void ImageCache::prepare(const std::vector<Wanted>& wanted) {
     std::vector<Read> reads;
     for (const Wanted& w : wanted) {
         Entry* e = w.picture.entry_;
+        const AtSize at{e, w.width, w.height};
         if (!e || w.width <= 0 || w.height <= 0 || bytesOf(w.width, w.height) >= kLargeBytes ||
-            !readHeader(*e) || e->sizes.count({w.width, w.height})) {
+            !readHeader(*e) || e->sizes.count({w.width, w.height}) ||
+            std::find(reading_.begin(), reading_.end(), at) != reading_.end()) {
             continue;
         }
-        const bool twice = std::any_of(reads.begin(), reads.end(), [&](const Read& r) {
-            return r.entry == e && r.width == w.width && r.height == w.height;
-        });
-        if (twice) continue;
         Read r;
-        r.entry = e;
-        r.width = w.width;
-        r.height = w.height;
+        r.at = at;
         r.path = e->path;
         reads.push_back(std::move(r));
+        reading_.push_back(at);
     }
     if (reads.empty()) return;
-    for (const Read& r : reads) {
-        Read pending;
-        pending.entry = r.entry;
-        pending.width = r.width;
-        pending.height = r.height;
-        reading_.push_back(std::move(pending));
-    }
     try {
         readingDone_ = std::async(std::launch::async, [reads = std::move(reads)]() mutable {
             for (Read& r : reads) {
-                r.pixels.resize(static_cast<size_t>(r.width) * r.height);
-                r.ok = readPngScaled(r.path, r.width, r.height, r.pixels.data(), r.width * 4,
-                                     r.opaque, r.why);
+                const int w = r.at.width, h = r.at.height;
+                r.pixels.resize(static_cast<size_t>(w) * h);
+                r.ok = readPngScaled(r.path, w, h, r.pixels.data(), w * 4, r.opaque, r.why);
             }
             return std::move(reads);
         });

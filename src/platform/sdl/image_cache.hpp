@@ -108,10 +108,15 @@ class ImageCache {
         std::map<std::pair<int, int>, Sized> sizes;
         std::set<std::pair<int, int>> straight;  // sizes drawn straight into a target once
     };
+    // One picture at one size.
+    struct AtSize {
+        Entry* entry = nullptr;
+        int width = 0, height = 0;
+        bool operator==(const AtSize&) const = default;
+    };
     // A picture read ahead by prepare(), in 32-bit B, G, R, A pixels.
     struct Read {
-        const Entry* entry = nullptr;
-        int width = 0, height = 0;
+        AtSize at;
         std::string path;
         std::vector<Uint32> pixels;
         bool ok = false, opaque = false;
@@ -129,14 +134,10 @@ class ImageCache {
     std::map<std::string, Entry> byPath_;        // an entry that failed is reported once
     std::map<std::string, std::string> chosen_;  // file + density tier -> path
     std::future<std::vector<Read>> readingDone_;
-    std::vector<Read> reading_;  // what readingDone_ reads (without its pixels)
-    std::vector<Read> read_;     // collected
-    struct Deferred {
-        Entry* entry;
-        int width, height;
-    };
-    std::vector<Deferred> drawnStraight_;  // in the frame being drawn
-    std::vector<Deferred> deferred_;       // in the last frame finished, texture not made yet
+    std::vector<AtSize> reading_;        // what readingDone_ reads
+    std::vector<Read> read_;             // collected
+    std::vector<AtSize> drawnStraight_;  // in the frame being drawn
+    std::vector<AtSize> deferred_;       // in the last frame finished, texture not made yet
 };
 
 }  // namespace sdlfront

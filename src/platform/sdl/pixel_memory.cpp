@@ -134,11 +134,8 @@ void sdlFree(void* p) {
 
 void* sdlRealloc(void* p, size_t size) {
     const size_t old = p ? mappedSize(p) : 0;
-    if (old == 0 && size < kPixelBlock) return std::realloc(p, size);
-    if (old == 0 && p) {
-        // A malloc block grows into a pixel block only through realloc's own copy.
-        return std::realloc(p, size);
-    }
+    // A malloc block stays one, however it grows.
+    if (old == 0 && (p || size < kPixelBlock)) return std::realloc(p, size);
     void* grown = sdlMalloc(size);
     if (!grown) return nullptr;  // p stays as it was, as realloc promises
     if (p) {

@@ -25,21 +25,19 @@ void TextCache::release(Entry& e) {
     e.image.lines.clear();
 }
 
-int TextCache::pixelSizeOf(const engine::Text& text, double pixelsPerUnit) {
-    return std::max(1, static_cast<int>(std::lround(text.style().size * pixelsPerUnit)));
-}
-
-bool TextCache::current(const Entry& e, const engine::Text& text, int pixelSize) const {
-    return e.revision == text.revision() && e.pixelSize == pixelSize && e.colour == text.tint();
+TextCache::Version TextCache::versionOf(const engine::Text& text, double pixelsPerUnit) {
+    return {text.revision(),
+            std::max(1, static_cast<int>(std::lround(text.style().size * pixelsPerUnit))),
+            text.tint()};
 }
 
 const RenderedText& TextCache::get(const engine::Text& text, double pixelsPerUnit) {
-    const int pixelSize = pixelSizeOf(text, pixelsPerUnit);
+    const Version version = versionOf(text, pixelsPerUnit);
     auto [it, fresh] = entries_.try_emplace(text.serial());
     Entry& e = it->second;
-    if (fresh || !current(e, text, pixelSize)) {
+    if (fresh || !(e.version == version)) {
         release(e);
-        render(text, pixelSize, e);
+        render(text, version, e);
     }
     e.used = true;
     if (fresh) e.text = text.weak_from_this();
@@ -50,16 +48,14 @@ void TextCache::prepare(const std::vector<const engine::Text*>& texts, double pi
     collect();
     std::vector<Wanted> wanted;
     for (const engine::Text* t : texts) {
-        const int pixelSize = pixelSizeOf(*t, pixelsPerUnit);
+        const Version version = versionOf(*t, pixelsPerUnit);
         auto it = entries_.find(t->serial());
-        if (it != entries_.end() && current(it->second, *t, pixelSize)) continue;
+        if (it != entries_.end() && it->second.version == version) continue;
         Wanted w;
         w.serial = t->serial();
         w.font = metrics_->fonts().file(t->style().font);
         for (const auto& line : t->lines()) w.lines.push_back(line.text);
-        w.drawn.revision = t->revision();
-        w.drawn.pixelSize = pixelSize;
-        w.drawn.colour = t->tint();
+        w.drawn.version = version;
         wanted.push_back(std::move(w));
     }
     if (wanted.empty()) return;
@@ -93,9 +89,9 @@ void TextCache::dropDrawn() {
 
 void TextCache::draw(const std::string& file, const std::vector<std::string>& lines, Drawn& out) {
     auto channel = [](int v) { return static_cast<Uint8>(std::clamp(v, 0, 255)); };
-    const SDL_Color colour{channel(out.colour.r), channel(out.colour.g), channel(out.colour.b),
-                           255};
-    TTF_Font* font = fonts_.get(file, out.pixelSize);
+    const engine::Rgb& c = out.version.colour;
+    const SDL_Color colour{channel(c.r), channel(c.g), channel(c.b), 255};
+    TTF_Font* font = fonts_.get(file, out.version.pixelSize);
     out.fontAscent = font ? TTF_FontAscent(font) : 0;
     for (const auto& line : lines) {
         out.lines.push_back(
@@ -103,22 +99,17 @@ void TextCache::draw(const std::string& file, const std::vector<std::string>& li
     }
 }
 
-void TextCache::render(const engine::Text& text, int pixelSize, Entry& e) {
+void TextCache::render(const engine::Text& text, const Version& version, Entry& e) {
     collect();
-    e.revision = text.revision();
-    e.pixelSize = pixelSize;
-    e.colour = text.tint();
-    e.image.unitsPerPixel = text.style().size / pixelSize;
+    e.version = version;
+    e.image.unitsPerPixel = text.style().size / version.pixelSize;
     Drawn d;
     auto ready = drawn_.find(text.serial());
-    if (ready != drawn_.end() && ready->second.revision == e.revision &&
-        ready->second.pixelSize == pixelSize && ready->second.colour == e.colour) {
+    if (ready != drawn_.end() && ready->second.version == version) {
         d = std::move(ready->second);
         drawn_.erase(ready);
     } else {
-        d.revision = e.revision;
-        d.pixelSize = pixelSize;
-        d.colour = e.colour;
+        d.version = version;
         std::vector<std::string> lines;
         for (const auto& line : text.lines()) lines.push_back(line.text);
         draw(metrics_->fonts().file(text.style().font), lines, d);

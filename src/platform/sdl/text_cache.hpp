@@ -52,10 +52,15 @@ class TextCache {
     size_t size() const { return entries_.size(); }
 
   private:
-    struct Entry {
+    // What a text's lines are drawn for: its revision, pixel size and colour.
+    struct Version {
         std::uint32_t revision = 0;
         int pixelSize = 0;
         engine::Rgb colour;
+        bool operator==(const Version&) const = default;
+    };
+    struct Entry {
+        Version version;
         RenderedText image;
         bool used = false;
         int unusedFrames = 0;
@@ -63,9 +68,7 @@ class TextCache {
     };
     // Lines drawn ahead by prepare(), for one revision, size and colour of a text.
     struct Drawn {
-        std::uint32_t revision = 0;
-        int pixelSize = 0;
-        engine::Rgb colour;
+        Version version;
         std::vector<SDL_Surface*> lines;
         int fontAscent = 0;
     };
@@ -75,10 +78,9 @@ class TextCache {
         std::vector<std::string> lines;
         Drawn drawn;
     };
-    static int pixelSizeOf(const engine::Text& text, double pixelsPerUnit);
-    bool current(const Entry& e, const engine::Text& text, int pixelSize) const;
+    static Version versionOf(const engine::Text& text, double pixelsPerUnit);
     void release(Entry& e);
-    void render(const engine::Text& text, int pixelSize, Entry& e);
+    void render(const engine::Text& text, const Version& version, Entry& e);
     // Draws each line into a surface of its own (null for an empty line or a font that cannot
     // be opened). Touches only the fonts, so it may run on another thread while nothing else
     // uses them.
