@@ -45,7 +45,7 @@ inline std::uint32_t mix(std::uint32_t p, std::uint32_t q, std::uint32_t w) {
 }
 
 // mix() over a row: out[i] = mix(p[i], q[i], w[i]), or with one weight for all when w is null.
-// lanes, when given, holds each w[i] four times over as 16-bit values, for the vector code.
+// With w, lanes holds each w[i] four times over as 16-bit values, for the vector code.
 void mixRow(const std::uint32_t* p, const std::uint32_t* q, const std::uint32_t* w,
             const std::uint16_t* lanes, std::uint32_t one, std::uint32_t* out, int n) {
     int i = 0;
@@ -55,9 +55,7 @@ void mixRow(const std::uint32_t* p, const std::uint32_t* q, const std::uint32_t*
                   full = _mm_set1_epi16(256), same = _mm_set1_epi16(static_cast<short>(one));
     auto weightsOf = [&](int at) {
         if (!w) return same;
-        if (lanes) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + 4 * at));
-        const short a = static_cast<short>(w[at]), b = static_cast<short>(w[at + 1]);
-        return _mm_set_epi16(b, b, b, b, a, a, a, a);
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + 4 * at));
     };
     auto half4 = [&](__m128i pp, __m128i qq, __m128i ww) {
         __m128i sum =
