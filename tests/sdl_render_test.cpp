@@ -56,9 +56,18 @@ class Render : public ::testing::Test {
         root->insert(t);
         return t;
     }
-    // Dark pixels (any channel below 100) inside a pixel rectangle.
     std::unique_ptr<sdlfront::SoftwareCanvas> canvas_;
 
+    // Pixels unlike between two canvases inside a pixel rectangle.
+    static int differingPixels(const sdlfront::SoftwareCanvas& a, const sdlfront::SoftwareCanvas& b,
+                               int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) n += a.pixel(x, y) == b.pixel(x, y) ? 0 : 1;
+        }
+        return n;
+    }
+    // Dark pixels (any channel below 100) inside a pixel rectangle.
     static int darkPixels(const sdlfront::SoftwareCanvas& c, int x0, int y0, int x1, int y1) {
         int n = 0;
         for (int y = y0; y < y1; ++y) {
@@ -335,6 +344,24 @@ TEST_F(Render, TheImageCacheHoldsOneTexturePerImageAndSize) {
     EXPECT_EQ(cache.textureCount(), 1u) << "the unused small size goes after some frames";
 }
 
+// A picture with see-through corners can come out opaque at a small size, its corners falling
+// between the pixels sampled, as a placed letter's tile does at the start of its growth. Every
+// size after it must still be blended as a fresh frame blends it.
+TEST_F(Render, APictureGrownFromAFewPixelsIsBlendedAtEverySizeAsAFreshFrameBlendsIt) {
+    screen = app::chooseDisplay("Desktop", 640, 960).screen;  // 1.875 pixels a unit
+    rect(160, 256, 320, 512, Rgb{40, 160, 90});
+    auto tile = image("resume1.png", 32, 35, 100, 200);
+    sdlfront::SoftwareCanvas grown(640, 960, GALDREN_ASSET_DIR, metrics);
+    for (int px = 1; px <= 60; ++px) {
+        SCOPED_TRACE(std::to_string(px) + " pixels wide");
+        tile->setScale(px / 60.0, px / 60.0);
+        grown.render(*root, screen);
+        sdlfront::SoftwareCanvas fresh(640, 960, GALDREN_ASSET_DIR, metrics);
+        fresh.render(*root, screen);
+        ASSERT_EQ(differingPixels(grown, fresh, 150, 340, 225, 410), 0);
+    }
+}
+
 // The part beneath a dialog's dimming is kept as one picture while it stays the same. Through
 // changes above it, beneath it and to the dimming itself, every frame must be exactly the frame
 // drawn whole.
@@ -368,12 +395,7 @@ TEST_F(Render, KeepingTheLayerBeneathTheDimmingChangesNoPixel) {
         sdlfront::SoftwareCanvas whole(640, 960, GALDREN_ASSET_DIR, metrics);
         whole.renderer().setLayerCaching(false);
         whole.render(*root, screen);
-        int differing = 0;
-        for (int y = 0; y < 960; ++y) {
-            for (int x = 0; x < 640; ++x)
-                differing += kept.pixel(x, y) == whole.pixel(x, y) ? 0 : 1;
-        }
-        ASSERT_EQ(differing, 0);
+        ASSERT_EQ(differingPixels(kept, whole, 0, 0, 640, 960), 0);
     }
     EXPECT_EQ(kept.renderer().layerDraws(), 3) << "made again after each change beneath";
     EXPECT_GE(kept.renderer().layerCopies(), 5);

@@ -237,7 +237,7 @@ bool FrameRenderer::opaque(Op& op) {
     if (op.key.what != What::Image) return false;
     if (images_.opaqueByHeader(op.picture)) return true;
     images_.atSize(op.picture, op.at.rect.w, op.at.rect.h);  // the opacity is known once read
-    return images_.opaque(op.picture);
+    return images_.opaque(op.picture, op.at.rect.w, op.at.rect.h);
 }
 
 int FrameRenderer::opaqueCover() {
@@ -389,10 +389,10 @@ void FrameRenderer::releaseLayer() {
 void FrameRenderer::paint(Op& op) {
     switch (op.key.what) {
         case What::Image: {
-            SDL_Texture* tex = op.at.upright
-                                   ? images_.atSize(op.picture, op.at.rect.w, op.at.rect.h)
-                                   : images_.texture(op.picture);
-            blit(tex, op.at, op.key, images_.opaque(op.picture));
+            int w = op.at.rect.w, h = op.at.rect.h;
+            SDL_Texture* tex = op.at.upright ? images_.atSize(op.picture, w, h)
+                                             : images_.texture(op.picture, w, h);
+            blit(tex, op.at, op.key, images_.opaque(op.picture, w, h));
             break;
         }
         case What::Rect:

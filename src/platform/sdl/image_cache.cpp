@@ -65,8 +65,13 @@ ImageCache::Picture ImageCache::get(const std::string& file, double pixelsPerUni
     return p;
 }
 
-bool ImageCache::opaque(Picture p) const {
-    return p.entry_ && p.entry_->opaque;
+bool ImageCache::opaque(Picture p, int width, int height) const {
+    const Entry* e = p.entry_;
+    if (!e) return false;
+    if (e->opaque) return true;
+    if (!software_) width = e->width, height = e->height;
+    auto found = e->sizes.find({width, height});
+    return found != e->sizes.end() && found->second.opaque;
 }
 
 bool ImageCache::opaqueByHeader(Picture p) {
@@ -112,7 +117,9 @@ bool ImageCache::makeDeferred() {
         deferred_.pop_back();
         if (d.entry->failed || d.entry->sizes.count({d.width, d.height})) continue;
         // Kept if the next frame draws it, as any large size is.
-        d.entry->sizes[{d.width, d.height}] = {make(*d.entry, d.width, d.height), false, 0};
+        Sized& made = d.entry->sizes[{d.width, d.height}];
+        made.texture = make(*d.entry, d.width, d.height, made.opaque);
+        made.used = false;
         return true;
     }
     return false;
@@ -134,10 +141,11 @@ bool ImageCache::readHeader(Entry& e) {
     return true;
 }
 
-SDL_Texture* ImageCache::texture(Picture p) {
+SDL_Texture* ImageCache::texture(Picture p, int& width, int& height) {
     Entry* e = p.entry_;
     if (!e || !readHeader(*e)) return nullptr;
-    return atSize(p, e->width, e->height);
+    width = e->width, height = e->height;
+    return atSize(p, width, height);
 }
 
 SDL_Texture* ImageCache::atSize(Picture p, int width, int height) {
@@ -153,19 +161,20 @@ SDL_Texture* ImageCache::atSize(Picture p, int width, int height) {
         found->second.used = true;
         return found->second.texture;
     }
-    SDL_Texture* made = make(*e, width, height);
-    e->sizes[{width, height}] = {made, true, 0};
-    return made;
+    Sized& made = e->sizes[{width, height}];
+    made.texture = make(*e, width, height, made.opaque);
+    return made.texture;
 }
 
-SDL_Texture* ImageCache::make(Entry& e, int width, int height) {
+SDL_Texture* ImageCache::make(Entry& e, int width, int height, bool& opaque) {
     // An opaque ARGB pixel is an XRGB one byte for byte: kept in the window's format, it is
     // copied to the window's surface without a conversion.
     const Uint32 format = software_ && e.opaque && targetFormat_ == SDL_PIXELFORMAT_RGB888
                               ? SDL_PIXELFORMAT_RGB888
                               : SDL_PIXELFORMAT_ARGB8888;
     std::string why;
-    bool opaque = false, read = false;
+    bool read = false;
+    opaque = false;
     SDL_Texture* t = nullptr;
     if (software_) {
         // The software renderer's texture is a surface of its own: the file is read into it.
@@ -206,10 +215,11 @@ SDL_Texture* ImageCache::make(Entry& e, int width, int height) {
         e.failed = true;  // logged once: it is not drawn from now on
         return nullptr;
     }
-    // A file with an alpha channel may still be opaque all over.
-    e.opaque = e.opaque || opaque;
+    // A file with an alpha channel may still be opaque all over at this size, and only at this
+    // size: made smaller, a picture's see-through corners can fall between the pixels sampled.
+    opaque = opaque || e.opaque;
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    SDL_SetTextureBlendMode(t, e.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     return t;
 }
 

@@ -56,13 +56,15 @@ class ImageCache {
 
     // Finds the file; reads nothing yet.
     Picture get(const std::string& file, double pixelsPerUnit);
-    // The picture at the file's own size; null if it cannot be read.
-    SDL_Texture* texture(Picture p);
+    // The picture at the file's own size, which it sets width and height to; null if it cannot
+    // be read.
+    SDL_Texture* texture(Picture p, int& width, int& height);
     // The picture to draw unrotated at exactly width x height pixels; null if it cannot be read.
     SDL_Texture* atSize(Picture p, int width, int height);
-    // Whether every pixel is opaque (then it may be drawn without blending). Known once a texture
-    // of the picture has been asked for; false before.
-    bool opaque(Picture p) const;
+    // Whether every pixel of the picture at that size is opaque (then it may be drawn without
+    // blending). For a file with an alpha channel, known once a texture of that size has been
+    // asked for; false before.
+    bool opaque(Picture p, int width, int height) const;
     // The same as far as the file's header tells (a file without alpha); reads nothing more.
     bool opaqueByHeader(Picture p);
 
@@ -99,12 +101,13 @@ class ImageCache {
         SDL_Texture* texture = nullptr;
         bool used = true;
         int unusedFrames = 0;
+        bool opaque = false;
     };
     struct Entry {
         std::string path;
         bool known = false, failed = false;  // known: the size below has been read
         int width = 0, height = 0;
-        bool opaque = false;
+        bool opaque = false;  // by the header: at every size
         std::map<std::pair<int, int>, Sized> sizes;
         std::set<std::pair<int, int>> straight;  // sizes drawn straight into a target once
     };
@@ -123,7 +126,7 @@ class ImageCache {
         std::string why;
     };
     bool readHeader(Entry& e);
-    SDL_Texture* make(Entry& e, int width, int height);
+    SDL_Texture* make(Entry& e, int width, int height, bool& opaque);
     // Waits for the pictures prepare() started and keeps them.
     void collect();
 
