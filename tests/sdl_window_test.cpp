@@ -1,6 +1,8 @@
-// The window loop driven with SDL's own events on its dummy video driver: clicks reach the game
-// through the letterbox, dialogs take the clicks while they are open, and the window's focus and
-// closing become the game's system events.
+// The window loop driven with SDL's own events on its dummy video driver, for what only the loop
+// itself can tell (what the window shows is tested on an X server, x11_window_pixels_test.cpp):
+// dialogs take the clicks while they are open, a change is drawn and nothing else is, the idle
+// wait, and the window's focus, minimising and closing, which no X server without a window
+// manager sends, as the game's system events.
 #ifdef GALDREN_HAVE_SDL
 
 #include <SDL.h>
@@ -13,7 +15,6 @@
 
 #include "level/level_catalog.hpp"
 #include "platform/sdl/game_window.hpp"
-#include "platform/sdl/software_canvas.hpp"
 #include "support/harness.hpp"
 
 namespace {
@@ -81,8 +82,8 @@ class InWindow : public ::testing::Test {
         push(e);
         frames(1);
     }
-    void click(double x, double y, int offsetX = 0) {
-        clickPixels(offsetX + static_cast<int>(2 * x), static_cast<int>(2 * y));
+    void click(double x, double y) {
+        clickPixels(static_cast<int>(2 * x), static_cast<int>(2 * y));
     }
     void clickDialogButton(int button) {
         const auto* box = window.services().modal().top();
@@ -116,27 +117,6 @@ class InWindow : public ::testing::Test {
     std::vector<std::string> saved;
     sdlfront::GameWindow window{options, settings};
 };
-
-TEST_F(InWindow, ClicksPlayTheMenuAndPlaceALetter) {
-    ASSERT_EQ(rt().scenes().current(), "menu2");
-    toLevelOne();
-    click(25.6, 364.8);  // tile 1
-    frames(10);
-    ASSERT_NE(find("letter1"), nullptr);
-    EXPECT_EQ(find("tile1")->opacity(), 0);
-}
-
-TEST_F(InWindow, AWiderWindowTakesClicksThroughItsBars) {
-    SDL_SetWindowSize(window.window(), 900, 960);  // a bar of 130 px on either side
-    frames(2);
-    click(160, 0.65 * 480, 130);
-    frames(40);
-    ASSERT_EQ(rt().scenes().current(), "game1");
-    click(25.6, 364.8, 130);
-    frames(10);
-    EXPECT_EQ(find("tile1")->opacity(), 0);
-    EXPECT_EQ(find("tile3")->opacity(), 1);
-}
 
 TEST_F(InWindow, TheShareSheetTakesTheClicksAndItsAnswerReachesTheGame) {
     toLevelOne();
@@ -178,52 +158,9 @@ TEST_F(InWindow, ADialogOpeningUnderAHeldButtonLetsItGo) {
         << "no share sheet: the release was not the game's";
 }
 
-TEST_F(InWindow, TheWindowShowsWhatAScreenshotShows) {
-    toLevelOne();
-    click(300, 150);  // the coin store: its panel over the dimmed screen
-    frames(5);
-    ASSERT_EQ(find("Dim")->opacity(), 0.5);
-    SDL_Surface* shown = SDL_GetWindowSurface(window.window());
-    ASSERT_NE(shown, nullptr);
-    sdlfront::SoftwareCanvas shot(shown->w, shown->h, GALDREN_ASSET_DIR, rt().metrics());
-    shot.render(rt().stage(), rt().screen());
-    int compared = 0;
-    for (int y = 5; y < shown->h; y += 37) {
-        for (int x = 3; x < shown->w; x += 29) {
-            Uint32 px = static_cast<const Uint32*>(shown->pixels)[y * shown->pitch / 4 + x];
-            Uint8 r, g, b;
-            SDL_GetRGB(px, shown->format, &r, &g, &b);
-            engine::Rgb want = shot.pixel(x, y);
-            ASSERT_NEAR(r, want.r, 2) << x << "," << y;
-            ASSERT_NEAR(g, want.g, 2) << x << "," << y;
-            ASSERT_NEAR(b, want.b, 2) << x << "," << y;
-            ++compared;
-        }
-    }
-    EXPECT_GT(compared, 500);
-}
-
-// Every pixel of the window against a fresh screenshot of the same display list.
-int pixelsUnlikeAFreshScreenshot(SDL_Window* window, engine::Runtime& rt) {
-    SDL_Surface* shown = SDL_GetWindowSurface(window);
-    if (!shown) return -1;
-    sdlfront::SoftwareCanvas shot(shown->w, shown->h, GALDREN_ASSET_DIR, rt.metrics());
-    shot.render(rt.stage(), rt.screen());
-    int differing = 0;
-    for (int y = 0; y < shown->h; ++y) {
-        for (int x = 0; x < shown->w; ++x) {
-            Uint32 px = static_cast<const Uint32*>(shown->pixels)[y * shown->pitch / 4 + x];
-            Uint8 r, g, b;
-            SDL_GetRGB(px, shown->format, &r, &g, &b);
-            differing += engine::Rgb{r, g, b} == shot.pixel(x, y) ? 0 : 1;
-        }
-    }
-    return differing;
-}
-
-// A window that draws only what changed must still end every sequence of changes showing
-// exactly what a fresh screenshot shows, and must not draw while nothing moves.
-TEST_F(InWindow, DrawsOnlyWhatChangedAndStillShowsWhatAFreshScreenshotShows) {
+// A window that draws only what changed must draw every change, and nothing while nothing
+// moves. (That it then shows what a fresh screenshot shows is tested on an X server.)
+TEST_F(InWindow, DrawsEveryChangeAndNothingWhileNothingMoves) {
     toLevelOne();
     frames(30);
     const long settled = window.framesDrawn();
@@ -264,7 +201,6 @@ TEST_F(InWindow, DrawsOnlyWhatChangedAndStillShowsWhatAFreshScreenshotShows) {
         frames(60);  // the change and its transitions, then frames with nothing to draw
         EXPECT_GT(window.framesDrawn(), before) << "the change was not drawn";
         EXPECT_FALSE(window.drewLastFrame()) << "still drawing when nothing moves";
-        ASSERT_EQ(pixelsUnlikeAFreshScreenshot(window.window(), rt()), 0);
     }
 }
 

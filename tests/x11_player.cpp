@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
@@ -201,6 +202,48 @@ bool Player::ping(std::chrono::milliseconds limit) {
         pollfd p{ConnectionNumber(d), POLLIN, 0};
         poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
     }
+}
+
+std::vector<std::uint32_t> Player::grab() {
+    Display* d = dpy(display_);
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(d, window_, &attrs)) return {};
+    width_ = attrs.width;
+    height_ = attrs.height;
+    XImage* image = XGetImage(d, window_, 0, 0, static_cast<unsigned>(width_),
+                              static_cast<unsigned>(height_), AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::vector<std::uint32_t> out;
+    out.reserve(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x)
+            out.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xffffffu));
+    }
+    XDestroyImage(image);
+    return out;
+}
+
+void Player::expose() {
+    Display* d = dpy(display_);
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    attrs.background_pixel = WhitePixel(d, DefaultScreen(d));
+    const Window cover = XCreateWindow(
+        d, root_, left_, top_, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
+        CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attrs);
+    XMapRaised(d, cover);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XDestroyWindow(d, cover);
+    XSync(d, False);
+}
+
+void Player::resize(int width, int height) {
+    Display* d = dpy(display_);
+    XResizeWindow(d, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(d, False);
+    width_ = width;
+    height_ = height;
 }
 
 }  // namespace x11_test

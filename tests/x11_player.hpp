@@ -7,7 +7,9 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace x11_test {
 
@@ -48,6 +50,14 @@ class Player {
     void focusAway();
     // The window manager's liveness check (_NET_WM_PING): true once the window has answered.
     bool ping(std::chrono::milliseconds limit);
+
+    // What the server shows of the window, row by row, as 0xRRGGBB; empty if it cannot be read.
+    // The width and height are the window's as of now.
+    std::vector<std::uint32_t> grab();
+    // Covers the window with another one for a moment, so that it is sent exposures.
+    void expose();
+    // Resizes the window, as a window manager would on a drag of its frame.
+    void resize(int width, int height);
 
   private:
     void* display_ = nullptr;  // Display*

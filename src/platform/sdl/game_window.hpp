@@ -27,6 +27,7 @@
 #include "platform/sdl/lifecycle.hpp"
 #include "platform/sdl/sdl_library.hpp"
 #include "platform/sdl/signal_watch.hpp"
+#include "platform/sdl/window_shot.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -88,6 +89,7 @@ class GameWindow {
     std::chrono::steady_clock::time_point startedAt_;
 
     std::unique_ptr<SignalWatch> signals_;
+    WindowShot shot_;
     std::unique_ptr<SdlLibrary> sdl_;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;

@@ -1,0 +1,33 @@
+#pragma once
+// A fresh screenshot of what the window shows, on request, for the tests that compare it with
+// what the X server shows. Only when GALDREN_WINDOW_SHOT=FILE is in the environment: then each
+// SIGUSR1 makes the window, at its next turn, draw its display list and dialogs anew on a canvas
+// of its own (new textures and texts, nothing shared with the window's renderer) at the window's
+// pixel size, and write it as a PNG to FILE (through FILE.part, renamed, so a reader never sees
+// half of one). Without the variable SIGUSR1 keeps its default action.
+
+#include <string>
+
+#include "engine/runtime.hpp"
+
+namespace sdlfront {
+
+class ModalLayer;
+
+class WindowShot {
+  public:
+    WindowShot();
+    ~WindowShot();
+    WindowShot(const WindowShot&) = delete;
+    WindowShot& operator=(const WindowShot&) = delete;
+
+    // Writes a screenshot if one was asked for since the last; call after a frame is drawn or
+    // found unchanged, so it shows the frame on screen. A failure is logged.
+    void serve(engine::Runtime& rt, const ModalLayer& modal, const std::string& assetDir, int width,
+               int height);
+
+  private:
+    std::string file_;
+};
+
+}  // namespace sdlfront
