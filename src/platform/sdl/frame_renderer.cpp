@@ -4,56 +4,29 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace sdlfront {
 
 namespace {
-constexpr double kDegrees = 180.0 / std::numbers::pi;
-
-Uint8 alphaByte(double alpha) {
-    return static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
-}
 Uint8 channel(int v) {
     return static_cast<Uint8>(std::clamp(v, 0, 255));
 }
-bool inside(const SDL_Rect& outer, const PixelRect& inner) {
-    return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.w >= inner.x + inner.w &&
-           outer.y + outer.h >= inner.y + inner.h;
+bool softwareRenderer(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 }  // namespace
-
-FrameRenderer::Affine FrameRenderer::Affine::then(double x, double y, double degrees, double sx,
-                                                  double sy) const {
-    double r = degrees / kDegrees;
-    double cs = std::cos(r), sn = std::sin(r);
-    // The local step maps (u, v) to (x + cs*sx*u - sn*sy*v, y + sn*sx*u + cs*sy*v).
-    double na = cs * sx, nb = sn * sx, nc = -sn * sy, nd = cs * sy;
-    Affine out;
-    out.a = a * na + c * nb;
-    out.b = b * na + d * nb;
-    out.c = a * nc + c * nd;
-    out.d = b * nc + d * nd;
-    out.tx = a * x + c * y + tx;
-    out.ty = b * x + d * y + ty;
-    return out;
-}
-
-void FrameRenderer::Affine::apply(double x, double y, double& ox, double& oy) const {
-    ox = a * x + c * y + tx;
-    oy = b * x + d * y + ty;
-}
 
 FrameRenderer::FrameRenderer(SDL_Renderer* renderer, std::string assetDir,
                              std::shared_ptr<const engine::TextMetrics> metrics)
     : renderer_(renderer),
-      images_(renderer, std::move(assetDir)),
+      software_(softwareRenderer(renderer)),
+      layerCaching_(software_),
+      images_(renderer, std::move(assetDir), software_),
       texts_(renderer, metrics),
+      list_(images_),
       metrics_(std::move(metrics)) {
-    SDL_RendererInfo info{};
-    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    layerCaching_ = software_ && (info.flags & SDL_RENDERER_TARGETTEXTURE);
     white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
     if (white_) {
         Uint32 px = 0xffffffffu;
@@ -78,159 +51,6 @@ void FrameRenderer::setLayerCaching(bool on) {
     if (!layerCaching_) releaseLayer();
 }
 
-void FrameRenderer::begin(const Viewport& viewport) {
-    viewport_ = viewport;
-    const PixelRect& v = viewport.visible();
-    view_ = {
-        viewport.scale(),       viewport.toPixelX(0),   viewport.toPixelY(0), v.x, v.y, v.w, v.h,
-        viewport.targetWidth(), viewport.targetHeight()};
-    ops_.clear();
-}
-
-void FrameRenderer::draw(const engine::Group& root) {
-    Affine base;
-    base.a = base.d = viewport_.scale();
-    base.tx = viewport_.toPixelX(0);
-    base.ty = viewport_.toPixelY(0);
-    gather(root, base, 1.0);
-}
-
-FrameRenderer::Quad FrameRenderer::ownBox(const engine::DisplayObject& o) {
-    double w = o.width(), h = o.height();
-    return {-o.anchorX() * w, -o.anchorY() * h, w, h};
-}
-
-void FrameRenderer::gather(const engine::DisplayObject& o, const Affine& parent, double alpha) {
-    if (o.removed() || o.opacity() <= 0) return;
-    alpha *= std::min(1.0, o.opacity());
-    // A fully transparent draw leaves every pixel as it was.
-    const Uint8 byte = alphaByte(alpha);
-    if (byte == 0) return;
-    Affine m = parent.then(o.x(), o.y(), o.rotation(), o.xScale(), o.yScale());
-    switch (o.kind()) {
-        case engine::Kind::Group:
-            for (const auto& member : static_cast<const engine::Group&>(o).members()) {
-                gather(*member, m, alpha);
-            }
-            break;
-        case engine::Kind::Image:
-            addImage(static_cast<const engine::Image&>(o).file(), m, ownBox(o), o.tint(), byte);
-            break;
-        case engine::Kind::Rect:
-            addRect(m, ownBox(o), o.tint(), byte);
-            break;
-        case engine::Kind::Text:
-            addText(static_cast<const engine::Text&>(o), m, byte);
-            break;
-        case engine::Kind::Button: {
-            const auto& b = static_cast<const engine::Button&>(o);
-            Quad box = ownBox(o);
-            if (!b.face().empty()) addImage(b.face(), m, box, o.tint(), byte);
-            if (const engine::Text* label = b.label()) {
-                double cx = box.left + box.width / 2, cy = box.top + box.height / 2;
-                addText(*label, m.then(cx, cy, 0, 1, 1), byte);
-            }
-            break;
-        }
-    }
-}
-
-// Puts where an image or rectangle lands into its key, so a moved one is a changed frame.
-void FrameRenderer::pushPlaced(Op& op) {
-    op.key.upright = op.at.upright;
-    op.key.flip = op.at.flip;
-    if (op.at.upright) {
-        op.key.x = op.at.rect.x, op.key.y = op.at.rect.y;
-        op.key.w = op.at.rect.w, op.key.h = op.at.rect.h;
-        op.covers = inside(op.at.rect, viewport_.visible());
-    } else {
-        const SDL_FRect& t = op.at.turned;
-        op.key.turned[0] = t.x, op.key.turned[1] = t.y, op.key.turned[2] = t.w;
-        op.key.turned[3] = t.h;
-        op.key.angle = op.at.angle;
-    }
-    ops_.push_back(op);
-}
-
-void FrameRenderer::addImage(const std::string& file, const Affine& m, const Quad& q,
-                             engine::Rgb tint, Uint8 alpha) {
-    Op op;
-    op.picture = images_.get(file, viewport_.scale());
-    if (!op.picture || !place(m, q, op.at)) return;
-    op.key.what = What::Image;
-    op.key.image = op.picture.id();
-    op.key.r = tint.r, op.key.g = tint.g, op.key.b = tint.b;
-    op.key.alpha = alpha;
-    pushPlaced(op);
-}
-
-void FrameRenderer::addRect(const Affine& m, const Quad& q, engine::Rgb fill, Uint8 alpha) {
-    Op op;
-    if (!place(m, q, op.at)) return;
-    op.key.what = What::Rect;
-    op.key.r = fill.r, op.key.g = fill.g, op.key.b = fill.b;
-    op.key.alpha = alpha;
-    pushPlaced(op);
-}
-
-void FrameRenderer::addText(const engine::Text& t, const Affine& m, Uint8 alpha) {
-    if (t.lines().empty()) return;
-    Op op;
-    op.key.what = What::Text;
-    op.key.alpha = alpha;
-    op.key.text = t.serial();
-    op.key.revision = t.revision();
-    const engine::Rgb c = t.tint();
-    op.key.r = c.r, op.key.g = c.g, op.key.b = c.b;
-    op.key.anchorX = t.anchorX();
-    op.key.anchorY = t.anchorY();
-    op.key.m[0] = m.a, op.key.m[1] = m.b, op.key.m[2] = m.c, op.key.m[3] = m.d;
-    op.key.m[4] = m.tx, op.key.m[5] = m.ty;
-    op.text = &t;
-    op.m = m;
-    ops_.push_back(op);
-}
-
-bool FrameRenderer::place(const Affine& m, const Quad& q, Placed& out) const {
-    double sx = std::hypot(m.a, m.b);
-    if (sx <= 0) return false;
-    double sy = (m.a * m.d - m.b * m.c) / sx;
-    out.flip = sy < 0;
-    sy = std::abs(sy);
-    double pw = q.width * sx, ph = q.height * sy;
-    if (pw <= 0 || ph <= 0) return false;
-    double cx, cy;
-    m.apply(q.left + q.width / 2, q.top + q.height / 2, cx, cy);
-    out.angle = std::atan2(m.b, m.a) * kDegrees;
-    out.upright = !out.flip && std::abs(out.angle) < 1e-6;
-    if (out.upright) {
-        // Whole pixels, and a size rounded once, so that an image drawn at its own pixel size is
-        // copied, not resampled.
-        out.rect = {static_cast<int>(std::lround(cx - pw / 2)),
-                    static_cast<int>(std::lround(cy - ph / 2)), static_cast<int>(std::lround(pw)),
-                    static_cast<int>(std::lround(ph))};
-        return out.rect.w > 0 && out.rect.h > 0;
-    }
-    out.turned = {static_cast<float>(cx - pw / 2), static_cast<float>(cy - ph / 2),
-                  static_cast<float>(pw), static_cast<float>(ph)};
-    return true;
-}
-
-bool FrameRenderer::changed() const {
-    if (!shownAny_ || !(view_ == shownView_) || ops_.size() != shown_.size()) return true;
-    for (size_t i = 0; i < ops_.size(); ++i) {
-        if (!(ops_[i].key == shown_[i])) return true;
-    }
-    return false;
-}
-
-std::vector<FrameRenderer::Key> FrameRenderer::keysOf(size_t from, size_t to) const {
-    std::vector<Key> keys;
-    keys.reserve(to - from);
-    for (size_t i = from; i < to; ++i) keys.push_back(ops_[i].key);
-    return keys;
-}
-
 bool FrameRenderer::opaque(Op& op) {
     if (op.key.alpha != 255 || !op.key.upright) return false;
     if (op.key.what == What::Rect) return true;
@@ -241,15 +61,17 @@ bool FrameRenderer::opaque(Op& op) {
 }
 
 int FrameRenderer::opaqueCover() {
-    for (int i = static_cast<int>(ops_.size()) - 1; i >= 0; --i) {
-        if (ops_[i].covers && opaque(ops_[i])) return i;
+    std::vector<Op>& ops = list_.ops();
+    for (int i = static_cast<int>(ops.size()) - 1; i >= 0; --i) {
+        if (ops[i].covers && opaque(ops[i])) return i;
     }
     return -1;
 }
 
 void FrameRenderer::fillBars() {
-    const PixelRect& v = viewport_.visible();
-    const int W = viewport_.targetWidth(), H = viewport_.targetHeight();
+    const Viewport& viewport = list_.viewport();
+    const PixelRect& v = viewport.visible();
+    const int W = viewport.targetWidth(), H = viewport.targetHeight();
     SDL_Rect bars[4] = {{0, 0, W, v.y},
                         {0, v.y + v.h, W, H - (v.y + v.h)},
                         {0, v.y, v.x, v.h},
@@ -263,15 +85,16 @@ void FrameRenderer::fillBars() {
 }
 
 void FrameRenderer::prepare() {
+    const std::vector<Op>& ops = list_.ops();
     size_t from = 0;  // what lies beneath the topmost cover is not drawn
-    for (size_t i = 0; i < ops_.size(); ++i) {
-        if (ops_[i].covers) from = i;
+    for (size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].covers) from = i;
     }
     bool large = false;
     std::vector<ImageCache::Wanted> images;
     std::vector<const engine::Text*> texts;
-    for (size_t i = from; i < ops_.size(); ++i) {
-        const Op& op = ops_[i];
+    for (size_t i = from; i < ops.size(); ++i) {
+        const Op& op = ops[i];
         if (op.key.what == What::Text) texts.push_back(op.text);
         if (op.key.what != What::Image || !op.at.upright) continue;
         images.push_back({op.picture, op.at.rect.w, op.at.rect.h});
@@ -280,11 +103,12 @@ void FrameRenderer::prepare() {
     // Without a large picture to read there is nothing to do meanwhile.
     if (!large) return;
     images_.prepare(images);
-    texts_.prepare(texts, viewport_.scale());
+    texts_.prepare(texts, list_.viewport().scale());
 }
 
 void FrameRenderer::finish() {
-    const PixelRect& v = viewport_.visible();
+    std::vector<Op>& ops = list_.ops();
+    const PixelRect& v = list_.viewport().visible();
     const SDL_Rect clip{v.x, v.y, v.w, v.h};
     prepare();
     const int start = opaqueCover();
@@ -298,13 +122,13 @@ void FrameRenderer::finish() {
     SDL_RenderSetClipRect(renderer_, &clip);
 
     size_t from = start >= 0 ? static_cast<size_t>(start) : 0;
-    if (start >= 0 && drawCoverStraight(ops_[from], clip)) {
+    if (start >= 0 && drawCoverStraight(ops[from], clip)) {
         // No layer this frame: the cover is in the target only.
         ++from;
     } else {
         size_t top = 0;  // one past the topmost cover
-        for (size_t i = from; i < ops_.size(); ++i) {
-            if (ops_[i].covers) top = i + 1;
+        for (size_t i = from; i < ops.size(); ++i) {
+            if (ops[i].covers) top = i + 1;
         }
         // A layer of one op is as dear to copy as to draw.
         if (layerCaching_ && top > from + 1 && useLayer(from, top)) {
@@ -313,14 +137,12 @@ void FrameRenderer::finish() {
             releaseLayer();
         }
     }
-    for (size_t i = from; i < ops_.size(); ++i) paint(ops_[i]);
+    for (size_t i = from; i < ops.size(); ++i) paint(ops[i]);
 
     texts_.endFrame();
     images_.endFrame();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    shown_ = keysOf(0, ops_.size());
-    shownView_ = view_;
-    shownAny_ = true;
+    list_.markShown();
 }
 
 bool FrameRenderer::drawCoverStraight(const Op& op, const SDL_Rect& clip) {
@@ -335,16 +157,16 @@ bool FrameRenderer::drawCoverStraight(const Op& op, const SDL_Rect& clip) {
 }
 
 bool FrameRenderer::useLayer(size_t from, size_t to) {
-    std::vector<Key> keys = keysOf(from, to);
-    const bool same = layer_.valid && layer_.view == view_ && layer_.keys == keys;
+    std::vector<Key> keys = list_.keys(from, to);
+    const bool same = layer_.valid && layer_.view == list_.view() && layer_.keys == keys;
     if (!same) {
         // Kept only once it has stood still for a frame: under a fade it would be redrawn anyway.
-        const bool still = candidateView_ == view_ && candidate_ == keys;
+        const bool still = candidateView_ == list_.view() && candidate_ == keys;
         candidate_ = std::move(keys);
-        candidateView_ = view_;
+        candidateView_ = list_.view();
         layer_.valid = false;
         if (!still) return false;
-        const PixelRect& v = viewport_.visible();
+        const PixelRect& v = list_.viewport().visible();
         const Uint32 format =
             targetFormat_ ? targetFormat_ : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
         if (!layer_.texture || layer_.w != v.w || layer_.h != v.h || layer_.format != format) {
@@ -358,17 +180,17 @@ bool FrameRenderer::useLayer(size_t from, size_t to) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         originX_ = v.x, originY_ = v.y;
-        for (size_t i = from; i < to; ++i) paint(ops_[i]);
+        for (size_t i = from; i < to; ++i) paint(list_.ops()[i]);
         originX_ = originY_ = 0;
         SDL_SetRenderTarget(renderer_, nullptr);
         const SDL_Rect clip{v.x, v.y, v.w, v.h};
         SDL_RenderSetClipRect(renderer_, &clip);
         layer_.valid = true;
         ++layerDraws_;
-        layer_.view = view_;
+        layer_.view = list_.view();
         layer_.keys = candidate_;
     }
-    const PixelRect& v = viewport_.visible();
+    const PixelRect& v = list_.viewport().visible();
     const SDL_Rect at{v.x, v.y, v.w, v.h};
     SDL_SetTextureBlendMode(layer_.texture, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(renderer_, layer_.texture, nullptr, &at);
@@ -424,7 +246,7 @@ void FrameRenderer::paint(Op& op) {
 
 void FrameRenderer::fillTranslucent(const SDL_Rect& area, const Key& key) {
     constexpr int kBandRows = 16;
-    const PixelRect& v = viewport_.visible();
+    const PixelRect& v = list_.viewport().visible();
     const SDL_Rect shown{v.x - originX_, v.y - originY_, v.w, v.h};
     SDL_Rect r;
     if (!SDL_IntersectRect(&area, &shown, &r)) return;
@@ -453,16 +275,16 @@ void FrameRenderer::fillTranslucent(const SDL_Rect& area, const Key& key) {
 void FrameRenderer::paintText(const Op& op) {
     const engine::Text& t = *op.text;
     const Affine& m = op.m;
-    const RenderedText& img = texts_.get(t, viewport_.scale());
+    const double scale = list_.viewport().scale();
+    const RenderedText& img = texts_.get(t, scale);
     const auto& lines = t.lines();
-    Quad box = ownBox(t);
+    Quad box = Quad::of(t);
     double ascent = metrics_->ascent(t.style().font, t.style().size);
     // Unscaled and upright, a line is drawn pixel for pixel: the font's whole-pixel size differs
     // from the exact one by less than a pixel, and stretching would only blur it.
-    bool plain = std::abs(m.a - viewport_.scale()) < 1e-9 &&
-                 std::abs(m.d - viewport_.scale()) < 1e-9 && std::abs(m.b) < 1e-9 &&
-                 std::abs(m.c) < 1e-9;
-    double upp = plain ? 1 / viewport_.scale() : img.unitsPerPixel;
+    bool plain = std::abs(m.a - scale) < 1e-9 && std::abs(m.d - scale) < 1e-9 &&
+                 std::abs(m.b) < 1e-9 && std::abs(m.c) < 1e-9;
+    double upp = plain ? 1 / scale : img.unitsPerPixel;
     Key drawn = op.key;
     drawn.r = drawn.g = drawn.b = 255;  // the texture is in the text's colour already
     for (size_t i = 0; i < lines.size() && i < img.lines.size(); ++i) {

@@ -169,9 +169,6 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!renderer_)
         throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_.get(), &info);
-    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 
     metrics_ = std::make_shared<engine::TextMetrics>(engine::defaultFontTable());
     DesktopOptions desk;
@@ -314,7 +311,7 @@ void GameWindow::touch(const PointerEvent& p) {
 }
 
 bool GameWindow::draw() {
-    if (software_) painter_->setSoftwareTarget(SDL_GetWindowSurface(window_.get()));
+    if (painter_->software()) painter_->setSoftwareTarget(SDL_GetWindowSurface(window_.get()));
     painter_->begin(viewport_);
     painter_->draw(session_->runtime().stage());
     services_->modal().draw(*painter_);

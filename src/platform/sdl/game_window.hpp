@@ -93,7 +93,6 @@ class GameWindow {
     std::unique_ptr<SdlLibrary> sdl_;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
-    bool software_ = false;
     std::shared_ptr<engine::TextMetrics> metrics_;
     std::unique_ptr<DesktopServices> services_;
     std::unique_ptr<app::Session> session_;

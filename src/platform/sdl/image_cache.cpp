@@ -30,11 +30,8 @@ bool fileExists(const std::string& path) {
 }
 }  // namespace
 
-ImageCache::ImageCache(SDL_Renderer* renderer, std::string assetDir)
-    : renderer_(renderer), dir_(std::move(assetDir)) {
-    SDL_RendererInfo info;
-    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-}
+ImageCache::ImageCache(SDL_Renderer* renderer, std::string assetDir, bool software)
+    : renderer_(renderer), dir_(std::move(assetDir)), software_(software) {}
 
 ImageCache::~ImageCache() {
     collect();

@@ -45,7 +45,8 @@ class ImageCache {
         Entry* entry_ = nullptr;
     };
 
-    ImageCache(SDL_Renderer* renderer, std::string assetDir);
+    // software: the renderer is SDL's software one, which stretches an image on every draw.
+    ImageCache(SDL_Renderer* renderer, std::string assetDir, bool software);
     ~ImageCache();
     ImageCache(const ImageCache&) = delete;
     ImageCache& operator=(const ImageCache&) = delete;
@@ -132,7 +133,7 @@ class ImageCache {
 
     SDL_Renderer* renderer_;
     std::string dir_;
-    bool software_ = false;
+    bool software_;
     Uint32 targetFormat_ = 0;
     std::map<std::string, Entry> byPath_;        // an entry that failed is reported once
     std::map<std::string, std::string> chosen_;  // file + density tier -> path
