@@ -1,7 +1,8 @@
 // How fast the window's drawing code is, on the software renderer and one core, each figure
 // against what the renderer itself cannot go below:
-//  - BM_ClearAndCopyReference: the reference, a plain clear and one opaque copy of a texture over
-//    the whole 1280 x 1920 surface, then the present.
+//  - BM_CopyReference: the reference, the floor of a frame that shows a full-screen picture: one
+//    opaque copy of a texture over the whole 1280 x 1920 surface, then the present, without a
+//    clear (the game does not clear under an opaque background either).
 //  - BM_BusiestLevelFrame: the busiest level screen (thirteen slots, twelve placed letters, the
 //    coin store open over the dimmed screen) drawn whole into 1280 x 1920 pixels, one frame of
 //    game clock between frames as in the window; the part beneath the dimming is kept as one
@@ -11,9 +12,11 @@
 //    timed in turns in the same run so that a busy machine slows both alike.
 //  - BM_WindowBusiestFrame: the same screen in the real window (only with a display: run it
 //    under xvfb-run), while a held finger slides on and off the store's close button so that
-//    every frame changes. Reports the CPU time of the window's whole turn (events, game, drawing,
-//    present) and x_offscreen: its median over the median of the same frame drawn offscreen,
-//    timed in turns.
+//    every frame changes. Reports the CPU time of the game's thread for the window's whole turn
+//    (events, game, drawing, and the present's own work: handing the frame to the X server, not
+//    the server's copy of it), x_offscreen: its median over the median of the same frame drawn
+//    offscreen, timed in turns, and window_wall_ms: the turn's real time, which includes the
+//    present's wait for the server to have taken the frame.
 //  - BM_StartupToFirstFrame: what the program does from nothing to its first frame at the
 //    window's default 640 x 960: level records, fonts, saved state, the menu, then one frame
 //    drawn (the window adds its own display connection on top; --verbose reports that total).
@@ -118,8 +121,8 @@ struct Game {
 
 constexpr int kWidth = 1280, kHeight = 1920;
 
-// The least a frame of these pixels can cost on this renderer: clear, one opaque copy of a
-// texture as large as the surface, present.
+// The least a frame of these pixels can cost on this renderer: one opaque copy of a texture as
+// large as the surface, present.
 class Reference {
   public:
     Reference() {
@@ -139,8 +142,6 @@ class Reference {
         SDL_FreeSurface(surface_);
     }
     void frame() {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
         SDL_RenderFlush(renderer_);
@@ -180,13 +181,13 @@ void compareWithReference(benchmark::State& state, const std::function<void()>& 
     state.counters["x_reference"] = m / r;
 }
 
-void BM_ClearAndCopyReference(benchmark::State& state) {
+void BM_CopyReference(benchmark::State& state) {
     Reference reference;
     for (auto _ : state) reference.frame();
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ClearAndCopyReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void busiestLevelFrame(benchmark::State& state, bool keepLayer) {
     Game game(kWidth, kHeight, std::string(GALDREN_SOURCE_DIR) + "/levels");
@@ -305,25 +306,28 @@ void BM_WindowBusiestFrame(benchmark::State& state) {
     mouse(SDL_MOUSEBUTTONDOWN, 40, 206);
     frames(1);
     bool on = true;
+    double wallMs = 0;
     auto turn = [&] {
         on = !on;
         mouse(SDL_MOUSEMOTION, on ? 40 : 100, 206);
         const double start = threadCpuMs();
-        window->frame(engine::Runtime::kFrameMs);
+        wallMs = msOf([&] { window->frame(engine::Runtime::kFrameMs); });
         return threadCpuMs() - start;
     };
     for (auto _ : state) state.SetIterationTime(turn() / 1e3);
     sdlfront::SoftwareCanvas canvas(kWidth, kHeight, GALDREN_ASSET_DIR, rt.metrics());
     canvas.render(rt.stage(), rt.screen());
     canvas.render(rt.stage(), rt.screen());
-    std::vector<double> windowMs, offscreenMs;
+    std::vector<double> windowMs, windowWallMs, offscreenMs;
     for (int i = 0; i < 101; ++i) {
         windowMs.push_back(turn());
+        windowWallMs.push_back(wallMs);
         const double start = threadCpuMs();
         canvas.render(rt.stage(), rt.screen());
         offscreenMs.push_back(threadCpuMs() - start);
     }
     state.counters["window_cpu_ms"] = median(windowMs);
+    state.counters["window_wall_ms"] = median(windowWallMs);
     state.counters["offscreen_cpu_ms"] = median(offscreenMs);
     state.counters["x_offscreen"] = median(windowMs) / median(offscreenMs);
     mouse(SDL_MOUSEBUTTONUP, 100, 206);

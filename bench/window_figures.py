@@ -2,11 +2,14 @@
 """The real window's figures, measured the way a player meets them, on a virtual X server.
 
     xvfb-run -a -s "-screen 0 1280x1920x24" python3 bench/window_figures.py BUILD_DIR [WxH]
+        [--cpus LIST] [--first-frame-only] [--runs N]
 
 With the screen the window's own size, the window sits at (0, 0) and clicks land where they are
-aimed. Prints, each as a median of several runs or samples:
+aimed. --cpus runs the game and the reference under `taskset -c LIST` (--cpus 0: one CPU).
+Prints, each as a median of several runs or samples:
   - the first frame after start, the game's and a trivial SDL program's (galdren_bench
-    --first-frame-reference) at the same size on the same display, and their ratio;
+    --first-frame-reference) at the same size on the same display, timed in turns, and their
+    ratio (with --first-frame-only, nothing else);
   - the CPU share of a core while the menu stands still;
   - on the busiest level (113, twelve letters placed, the coin store open): the CPU of a drawn
     frame (the game's own --verbose figure, taken while a held finger slides on and off the
@@ -15,6 +18,7 @@ aimed. Prints, each as a median of several runs or samples:
 Clicks go through the XTest extension with ctypes: nothing to install beyond Xvfb.
 """
 
+import argparse
 import ctypes
 import os
 import re
@@ -25,8 +29,16 @@ import sys
 import tempfile
 import time
 
-BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
-W, H = (int(v) for v in (sys.argv[2] if len(sys.argv) > 2 else "1280x1920").split("x"))
+ARGS = argparse.ArgumentParser()
+ARGS.add_argument("build", nargs="?", default="build")
+ARGS.add_argument("size", nargs="?", default="1280x1920")
+ARGS.add_argument("--cpus", help="the CPUs to run on, as taskset -c takes them")
+ARGS.add_argument("--first-frame-only", action="store_true")
+ARGS.add_argument("--runs", type=int, default=5)
+ARGS = ARGS.parse_args()
+BUILD = ARGS.build
+W, H = (int(v) for v in ARGS.size.split("x"))
+PIN = ["taskset", "-c", ARGS.cpus] if ARGS.cpus else []
 GAME = os.path.join(BUILD, "galdren-quiz")
 BENCH = os.path.join(BUILD, "galdren_bench")
 ENV = dict(os.environ, SDL_AUDIODRIVER="dummy")
@@ -112,7 +124,7 @@ class Game:
         self.log = os.path.join(self.dir, "output.txt")
         with open(self.log, "w") as out:
             self.timer = subprocess.Popen(
-                ["/usr/bin/time", "-v", GAME, "--documents", self.dir, "--settings",
+                PIN + ["/usr/bin/time", "-v", GAME, "--documents", self.dir, "--settings",
                  os.path.join(self.dir, "none.json"), "--pixels", f"{W}x{H}", "--verbose"],
                 stdout=out, stderr=subprocess.STDOUT, env=ENV)
         self.pid = game_pid(self.timer.pid)
@@ -128,24 +140,28 @@ class Game:
 
 
 def reference_first_frame_ms():
-    out = subprocess.run([BENCH, "--first-frame-reference", f"{W}x{H}"], capture_output=True,
+    out = subprocess.run(PIN + [BENCH, "--first-frame-reference", f"{W}x{H}"], capture_output=True,
                          text=True, env=ENV, timeout=30)
     return int(re.search(r"first frame (\d+) ms", out.stdout).group(1))
 
 
 def main():
     mine, theirs = [], []
-    for _ in range(5):
+    menu_idle = None
+    for _ in range(ARGS.runs):
         theirs.append(reference_first_frame_ms())
         game = Game()
         mine.append(game.first_frame_ms())
-        if len(mine) == 1:
+        if len(mine) == 1 and not ARGS.first_frame_only:
             time.sleep(2)
             menu_idle = cpu_share(game.pid, 10)
         game.stop()
-    print(f"first frame at {W}x{H}: game {statistics.median(mine)} ms {mine}, trivial SDL "
+    where = f" on CPUs {ARGS.cpus}" if ARGS.cpus else ""
+    print(f"first frame at {W}x{H}{where}: game {statistics.median(mine)} ms {mine}, trivial SDL "
           f"program {statistics.median(theirs)} ms {theirs}: "
           f"{statistics.median(mine) / statistics.median(theirs):.2f} x")
+    if ARGS.first_frame_only:
+        return
     print(f"idle on the menu: {menu_idle:.2f} % of a core")
 
     game = Game(level=113)

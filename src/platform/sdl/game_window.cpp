@@ -265,7 +265,9 @@ void GameWindow::reportFigures() const {
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    line += "; peak RSS " + std::to_string(usage.ru_maxrss / 1024) + " MB";
+    char peak[48];
+    std::snprintf(peak, sizeof peak, "; peak RSS %.1f MiB", usage.ru_maxrss / 1024.0);
+    line += peak;
     engine::logLine(line);
 }
 
