@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -215,9 +216,17 @@ std::vector<std::uint32_t> Player::grab() {
     if (!image) return {};
     std::vector<std::uint32_t> out;
     out.reserve(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+    const bool plain = image->bits_per_pixel == 32 && std::endian::native == std::endian::little &&
+                       image->byte_order == LSBFirst && image->red_mask == 0xff0000 &&
+                       image->blue_mask == 0xff;
     for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x)
-            out.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xffffffu));
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            image->data + static_cast<size_t>(y) * static_cast<size_t>(image->bytes_per_line));
+        for (int x = 0; x < width_; ++x) {
+            // Most servers' 24-bit visual is 32-bit pixels in the machine's order: read as is.
+            const unsigned long px = plain ? row[x] : XGetPixel(image, x, y);
+            out.push_back(static_cast<std::uint32_t>(px & 0xffffffu));
+        }
     }
     XDestroyImage(image);
     return out;

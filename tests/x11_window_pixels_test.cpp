@@ -78,13 +78,16 @@ class WindowPixels : public ::testing::TestWithParam<Size> {
         fs::remove_all(dir, ec);
     }
 
-    // The window as the server shows it, once it has stood still for a while.
+    // The window as the server shows it, once it has stood still for three looks in a row (on a
+    // busy machine a transition may skip a frame or two).
     Picture still(x11_test::Player& player) {
         Picture last = grab(player);
+        int same = 0;
         for (const auto until = Clock::now() + 20s; Clock::now() < until;) {
             std::this_thread::sleep_for(150ms);
             Picture now = grab(player);
-            if (now == last) return now;
+            same = now == last ? same + 1 : 0;
+            if (same == 2) return now;
             last = std::move(now);
         }
         ADD_FAILURE() << "the window never stood still";
@@ -220,7 +223,7 @@ TEST_P(WindowPixels, TheServerShowsAFreshScreenshotOfTheSameFrameAfterEveryStep)
         SCOPED_TRACE(step.what);
         step.act();
         std::this_thread::sleep_for(step.settle);
-        ASSERT_EQ(run.wait(0ms), -1) << "the game ended:\n" << readFile(log);
+        ASSERT_EQ(run.wait(20ms), -1) << "the game ended:\n" << readFile(log);
         // The frame on screen before and after the screenshot is the frame it shows.
         Picture shown, again;
         std::optional<Picture> fresh;
