@@ -207,7 +207,6 @@ class Button : public DisplayObject {
     const std::string& face() const { return pressed_ ? spec_.pressedFile : spec_.normalFile; }
     // The label's own layout, for drawing; null without a label.
     const Text* label() const { return label_.get(); }
-    bool hasHandlers() const { return bool(spec_.onPress) || bool(spec_.onRelease); }
 
   private:
     friend class TouchDispatcher;

@@ -1,8 +1,8 @@
 #include <string_view>
 
+#include "button_faces.hpp"
 #include "drawings.hpp"
 #include "palette.hpp"
-#include "parts.hpp"
 #include "pixel_font.hpp"
 
 namespace assets {
