@@ -51,7 +51,7 @@ class LevelScene : public std::enable_shared_from_this<LevelScene> {
     std::shared_ptr<engine::Button> overlayButton(const char* name, const char* normal,
                                                   const char* pressed, double w, double h, double x,
                                                   double y, Step onRelease);
-    // The overlay's close button, left of its panel's top.
+    // The overlay's close button, left of its panel's top; Escape presses it.
     std::shared_ptr<engine::Button> closeButton(const char* name, Step onRelease);
 
     engine::Runtime& rt;
