@@ -1,6 +1,10 @@
 // Enter and Escape on the level's own panels: a key works the panel's main or close button
 // exactly as a touch on it does, and does nothing where no panel shows.
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+
 #include "level_screen_support.hpp"
 
 namespace level_screen_test {
@@ -159,9 +163,8 @@ TEST(LevelScreenKeys, TheTopPanelTakesTheKeysThenTheOneBeneath) {
     pressKey(h, Key::Escape);
     EXPECT_EQ(opacityOf(h, "Cblack"), 0);
     EXPECT_EQ(opacityOf(h, "text3"), 1) << "the store stays open beneath";
-    auto evs = pressKey(h, Key::Enter);
-    evs = h.run("wait 1000");
-    EXPECT_EQ(Harness::only(evs, "iap").size(), 1u);
+    pressKey(h, Key::Enter);
+    EXPECT_EQ(Harness::only(h.run("wait 1000"), "iap").size(), 1u) << "the store's BUY";
     pressKey(h, Key::Escape);
     EXPECT_EQ(opacityOf(h, "text3"), 0);
 }
