@@ -141,14 +141,11 @@ std::vector<std::string> answerWords(const level::LevelRecord& r) {
     return words;
 }
 
-// The world text as a run of lower-case words, each between spaces: punctuation, markup and line
-// breaks only separate words, so a two-word name still reads as its two words side by side.
-std::string worldWords() {
-    std::ifstream in(kWorld);
-    std::stringstream text;
-    text << in.rdbuf();
+// A text as a run of lower-case words, each between spaces: punctuation, markup and line breaks
+// only separate words, so a two-word name still reads as its two words side by side.
+std::string asWords(const std::string& text) {
     std::string words = " ";
-    for (unsigned char c : text.str()) {
+    for (unsigned char c : text) {
         if (std::isalpha(c)) {
             words += static_cast<char>(std::tolower(c));
         } else if (words.back() != ' ') {
@@ -156,6 +153,13 @@ std::string worldWords() {
         }
     }
     return words + " ";
+}
+
+std::string worldWords() {
+    std::ifstream in(kWorld);
+    std::stringstream text;
+    text << in.rdbuf();
+    return asWords(text.str());
 }
 
 // A newcomer answers from the world text, so it must name every answer in the answer's own words:
@@ -170,6 +174,51 @@ TEST(LevelContent, TheWorldTextNamesEveryAnswer) {
         EXPECT_NE(world.find(" " + named), std::string::npos)
             << r.sceneName() << ": docs/world.md never says \"" << named.substr(0, named.size() - 1)
             << "\"";
+    }
+}
+
+// The forms a question could name an answer word by: the word itself and its plural or singular.
+std::set<std::string> wordForms(const std::string& w) {
+    std::set<std::string> forms{w, w + "s", w + "es"};
+    if (w.size() > 1 && w.back() == 's') forms.insert(w.substr(0, w.size() - 1));
+    if (w.size() > 2 && w.compare(w.size() - 2, 2, "es") == 0)
+        forms.insert(w.substr(0, w.size() - 2));
+    if (w.size() > 1 && w.back() == 'y') forms.insert(w.substr(0, w.size() - 1) + "ies");
+    if (w.size() > 1 && w.back() == 'f') forms.insert(w.substr(0, w.size() - 1) + "ves");
+    return forms;
+}
+
+// Whether the question says the answer: a one-word answer of four letters or more in any of its
+// forms, or a longer answer as its whole phrase (its last word in any form). Short words and
+// single words of a phrase are ordinary speech, not give-aways.
+bool namesAnswer(const std::string& questionText, const std::vector<std::string>& answer) {
+    if (answer.size() == 1 && answer.front().size() < 4) return false;
+    std::string head = " ";
+    for (size_t i = 0; i + 1 < answer.size(); ++i) head += answer[i] + " ";
+    for (const auto& last : wordForms(answer.back())) {
+        if (questionText.find(head + last + " ") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A player meets the levels in the order their wins lead to; a question that names the answer of
+// a level still to come hands that level over before it is reached.
+TEST(LevelContent, NoQuestionNamesTheAnswerOfALevelStillToCome) {
+    level::Catalog catalog = shippedLevels();
+    std::vector<const level::LevelRecord*> chain;
+    std::set<int> seen;
+    for (const level::LevelRecord* r = catalog.find(1); r && seen.insert(r->LevelNum).second;
+         r = catalog.find(r->NextLevel)) {
+        chain.push_back(r);
+    }
+    ASSERT_EQ(chain.size(), catalog.size()) << "the chain from level 1 misses some levels";
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const std::string asked = asWords(chain[i]->QuestWord);
+        for (size_t j = i; j < chain.size(); ++j) {
+            EXPECT_FALSE(namesAnswer(asked, answerWords(*chain[j])))
+                << chain[i]->sceneName() << " names the answer " << chain[j]->Answers << " of "
+                << chain[j]->sceneName();
+        }
     }
 }
 

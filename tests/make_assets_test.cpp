@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text_metrics.hpp"
 #include "make_assets/asset_output.hpp"
 #include "make_assets/canvas.hpp"
 #include "make_assets/images.hpp"
@@ -197,7 +198,7 @@ TEST(AssetCanvas, CircleCoverageMatchesAreaAtEveryScale) {
 // Averaging each 4x4 block of the @4x drawing must give back the base image: the same picture
 // in the same place, only sharper.
 TEST(AssetScales, HighResolutionDrawingMatchesBaseWhenReduced) {
-    for (const char* name : {"box", "coin", "twitter", "reveal", "wrong", "bar"}) {
+    for (const char* name : {"box", "coin", "twitter", "reveal", "watch", "wrong", "bar"}) {
         SCOPED_TRACE(name);
         const Canvas base = renderNamed(name, 1);
         const Canvas fine = renderNamed(name, 4);
@@ -218,6 +219,36 @@ TEST(AssetScales, HighResolutionDrawingMatchesBaseWhenReduced) {
         }
         const double perChannel = difference / (4.0 * base.pixelWidth() * base.pixelHeight());
         EXPECT_LT(perChannel, 0.02);
+    }
+}
+
+// The panel buttons' labels are set in the game's own text font, as large as the tiles'
+// letters, and centred on the button's raised face (its top 36 of 40 units, above the lip).
+TEST(PanelButtonLabels, SetInTheGamesFontCentredOnTheFace) {
+    const engine::TextMetrics metrics(engine::defaultFontTable());
+    const struct {
+        const char* image;
+        const char* label;
+    } buttons[] = {{"reveal", "REVEAL"}, {"purchase", "BUY"}, {"watch", "WATCH"}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.image);
+        const int scale = 4;
+        const Canvas c = renderNamed(b.image, scale);
+        // The label's cream, far lighter in green and blue than any of the pills.
+        int x0 = c.pixelWidth(), x1 = -1, y0 = c.pixelHeight(), y1 = -1;
+        for (int y = 0; y < c.pixelHeight(); ++y) {
+            for (int x = 0; x < c.pixelWidth(); ++x) {
+                const assets::Color p = c.pixel(x, y);
+                if (p.a < 0.99f || std::min(p.g, p.b) < 0.85f) continue;
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        }
+        ASSERT_GE(x1, 0) << "no label";
+        const double width = (x1 + 1 - x0) / double(scale);
+        EXPECT_NEAR(width, metrics.width("KeepCalm-Medium", 18, b.label), 2.5);
+        EXPECT_NEAR((x0 + x1 + 1) / (2.0 * scale), 167 / 2.0, 1);
+        EXPECT_NEAR((y0 + y1 + 1) / (2.0 * scale), 0.5 + 36 / 2.0, 1);
     }
 }
 

@@ -109,6 +109,33 @@ TEST(InputMapper, CancelEndsTheTouchInProgressAtItsLastPoint) {
     EXPECT_FALSE(in.map(mouseButton(SDL_MOUSEBUTTONUP, 12, 14)));
 }
 
+TEST(InputMapper, EnterAndEscapeArePressesAndNoOtherKeyIs) {
+    struct Case {
+        Uint32 type;
+        SDL_Keycode sym;
+        Uint8 repeat;
+        std::optional<engine::Key> key;
+    };
+    const Case cases[] = {
+        {SDL_KEYDOWN, SDLK_RETURN, 0, engine::Key::Enter},
+        {SDL_KEYDOWN, SDLK_KP_ENTER, 0, engine::Key::Enter},
+        {SDL_KEYDOWN, SDLK_ESCAPE, 0, engine::Key::Escape},
+        {SDL_KEYDOWN, SDLK_RETURN, 1, std::nullopt},  // held: a repeat is no new press
+        {SDL_KEYUP, SDLK_ESCAPE, 0, std::nullopt},
+        {SDL_KEYDOWN, SDLK_SPACE, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(SDL_GetKeyName(c.sym)) + (c.type == SDL_KEYUP ? " up" : " down"));
+        SDL_Event e{};
+        e.type = c.type;
+        e.key.keysym.sym = c.sym;
+        e.key.repeat = c.repeat;
+        EXPECT_EQ(sdlfront::InputMapper::key(e), c.key);
+        sdlfront::InputMapper in;
+        EXPECT_FALSE(in.map(e)) << "a key makes no touch";
+    }
+}
+
 TEST(Lifecycle, FocusAndMinimisingSuspendAndResumeOnceEach) {
     struct Case {
         std::vector<int> events;

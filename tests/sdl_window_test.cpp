@@ -245,6 +245,46 @@ TEST_F(InWindow, FocusSuspendsAndResumesAndClosingExitsEachSaving) {
     }
 }
 
+// A key answers an open alert first; otherwise it works the game's own panel, but not while a
+// finger is down (it would take that finger's place).
+TEST_F(InWindow, KeysAnswerTheAlertFirstThenWorkTheOpenPanel) {
+    auto key = [this](SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        push(e);
+        frames(1);
+    };
+    auto& modal = window.services().modal();
+    toLevelOne();
+    clickObject("CoinS");
+    key(SDLK_KP_ENTER);  // BUY: the confirmation opens a second later
+    frames(60);
+    ASSERT_TRUE(modal.modalOpen());
+    key(SDLK_RETURN);  // the confirmation's Buy
+    frames(1);
+    EXPECT_FALSE(modal.modalOpen());
+    EXPECT_EQ(static_cast<const engine::Text*>(find("CoinText"))->text(), "10000");
+    EXPECT_EQ(find("text3")->opacity(), 1) << "the store stays open";
+    frames(61);
+    EXPECT_FALSE(modal.modalOpen()) << "the key that answered pressed BUY again";
+
+    SDL_Event held{};
+    held.type = SDL_MOUSEBUTTONDOWN;
+    held.button.button = SDL_BUTTON_LEFT;
+    held.button.x = 320;
+    held.button.y = 440;  // on the panel, away from its buttons
+    push(held);
+    frames(1);
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(find("text3")->opacity(), 1) << "a key while the finger is down";
+    held.type = SDL_MOUSEBUTTONUP;
+    push(held);
+    frames(1);
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(find("text3")->opacity(), 0);
+}
+
 }  // namespace
 
 #endif  // GALDREN_HAVE_SDL

@@ -32,7 +32,6 @@ class Animator {
     void update(Ticks now);
     // The earliest end among running transitions, or a negative number if none runs.
     Ticks nextEnd() const;
-    bool idle() const { return running_.empty(); }
 
   private:
     struct Track {

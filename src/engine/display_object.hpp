@@ -25,6 +25,9 @@ struct TouchEvent {
     double x, y;  // content units, on the stage
 };
 
+// The keys the game answers besides touches.
+enum class Key { None, Enter, Escape };
+
 // The properties a transition can move; setting one directly cancels its running transition.
 enum class Prop { X, Y, Opacity, XScale, YScale, Rotation };
 constexpr int kPropCount = 6;
@@ -77,6 +80,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     // Handlers. An object without a handler of a kind lets that kind of touch through.
     std::function<void(const TouchEvent&)> onTouch;
     std::function<void()> onTap;
+    // The key that works this object as a touch at its centre would: a panel's main button
+    // answers Enter, its close button Escape.
+    Key shortcut = Key::None;
 
     Group* parent() const { return parent_; }
     bool removed() const { return removed_; }
@@ -207,7 +213,6 @@ class Button : public DisplayObject {
     const std::string& face() const { return pressed_ ? spec_.pressedFile : spec_.normalFile; }
     // The label's own layout, for drawing; null without a label.
     const Text* label() const { return label_.get(); }
-    bool hasHandlers() const { return bool(spec_.onPress) || bool(spec_.onRelease); }
 
   private:
     friend class TouchDispatcher;

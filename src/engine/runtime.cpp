@@ -119,7 +119,11 @@ void Runtime::dispatch(const std::function<void()>& fn) {
 }
 
 void Runtime::queueTouch(TouchPhase phase, double x, double y) {
-    input_.push_back({phase, x, y});
+    input_.push_back({{phase, x, y}});
+}
+
+void Runtime::queueKey(Key key) {
+    input_.push_back({{TouchPhase::Began, 0, 0}, key});
 }
 
 void Runtime::reportError(const std::string& message) {
@@ -136,7 +140,7 @@ void Runtime::runPendingSwitch() {
 void Runtime::step(bool frame) {
     auto modal = [this] { return services_.dialogs && services_.dialogs->modalOpen(); };
     while (!input_.empty()) {
-        TouchEvent ev = input_.front();
+        Input in = input_.front();
         input_.pop_front();
         if (modal()) {
             // An open alert keeps touches from the game, and the finger that was down when it
@@ -144,7 +148,14 @@ void Runtime::step(bool frame) {
             touches_.abandon();
             continue;
         }
-        touches_.deliver(ev);
+        if (in.key == Key::None) {
+            touches_.deliver(in.touch);
+        } else if (DisplayObject* target = touches_.shortcut(in.key)) {
+            const auto at = target->placement();
+            touches_.deliver({TouchPhase::Began, at.cx, at.cy});
+            runPendingSwitch();
+            touches_.deliver({TouchPhase::Ended, at.cx, at.cy});
+        }
         runPendingSwitch();
     }
     scheduler_.fireDue(now_, [this] { runPendingSwitch(); });

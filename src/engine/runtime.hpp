@@ -86,6 +86,10 @@ class Runtime {
 
     // Input, delivered at the start of the next step.
     void queueTouch(TouchPhase phase, double x, double y);
+    // A key becomes a finger down and up at the centre of the topmost shown object whose
+    // shortcut it is, so it does all that touch would; with no such object it does nothing. The
+    // object is looked for when the key is delivered, among what is shown then.
+    void queueKey(Key key);
     TouchDispatcher& touches() { return touches_; }
 
     // Runs fn on the event thread now, then any scene switch it asked for. For backends that
@@ -122,7 +126,11 @@ class Runtime {
     Animator animator_;
     TouchDispatcher touches_;
     SceneManager scenes_;
-    std::deque<TouchEvent> input_;
+    struct Input {
+        TouchEvent touch;
+        Key key = Key::None;  // a key, in place of the touch
+    };
+    std::deque<Input> input_;
     std::map<ListenerId, std::function<void()>> frameListeners_;
     std::map<ListenerId, std::function<void(SystemEventType)>> systemListeners_;
     ListenerId nextListener_ = 0;

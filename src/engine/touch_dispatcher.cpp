@@ -10,24 +10,32 @@ bool takes(const DisplayObject& o, bool tap) {
     return o.kind() == Kind::Button || bool(o.onTouch);
 }
 
-DisplayObject* search(const Group& g, double x, double y, bool tap) {
+// The topmost visible object that matches; groups are searched, never matched.
+template <typename Matches>
+DisplayObject* search(const Group& g, const Matches& matches) {
     if (g.removed() || g.opacity() <= 0) return nullptr;
     const auto& members = g.members();
     for (auto it = members.rbegin(); it != members.rend(); ++it) {
         DisplayObject* o = it->get();
         if (o->removed() || o->opacity() <= 0) continue;
         if (o->kind() == Kind::Group) {
-            if (auto* hit = search(static_cast<const Group&>(*o), x, y, tap)) return hit;
+            if (auto* hit = search(static_cast<const Group&>(*o), matches)) return hit;
             continue;
         }
-        if (takes(*o, tap) && o->contains(x, y)) return o;
+        if (matches(*o)) return o;
     }
     return nullptr;
 }
 }  // namespace
 
 DisplayObject* TouchDispatcher::topmost(double x, double y, bool tap) const {
-    return search(stage_, x, y, tap);
+    return search(stage_,
+                  [&](const DisplayObject& o) { return takes(o, tap) && o.contains(x, y); });
+}
+
+DisplayObject* TouchDispatcher::shortcut(Key key) const {
+    if (key == Key::None) return nullptr;
+    return search(stage_, [key](const DisplayObject& o) { return o.shortcut == key; });
 }
 
 void TouchDispatcher::abandon() {

@@ -23,6 +23,8 @@ class TouchDispatcher {
     void abandon();
     // The topmost visible object under a point that takes this kind of touch, or null.
     DisplayObject* topmost(double x, double y, bool tap) const;
+    // The topmost visible object whose shortcut is this key, or null.
+    DisplayObject* shortcut(Key key) const;
 
     // How far a finger may travel between down and up and still count as a tap.
     static constexpr double kTapSlop = 10.0;

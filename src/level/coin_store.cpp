@@ -72,6 +72,7 @@ void MoreC(LevelScene& s) {
     auto exchange = std::make_shared<Exchange>(
         Exchange{s.rt, s.globals, s.modules->Buyit(*s.record), s.CoinText});
     s.Purchase->onTap = [exchange] { BuyStep(exchange, nullptr); };
+    s.Purchase->shortcut = engine::Key::Enter;
 
     s.xB = s.closeButton("xB", xBit);
 }

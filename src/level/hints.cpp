@@ -130,6 +130,7 @@ void AskHint(LevelScene& s) {
     s.xB3 = s.closeButton("xB3", xBit3);
     s.RevealB =
         s.overlayButton("RevealB", "reveal.png", "reveal2.png", 167, 40, px, py + 25, Revealit);
+    s.RevealB->shortcut = engine::Key::Enter;
 }
 
 }  // namespace level

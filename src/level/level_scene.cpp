@@ -56,8 +56,10 @@ std::shared_ptr<engine::Button> LevelScene::overlayButton(const char* name, cons
 
 std::shared_ptr<engine::Button> LevelScene::closeButton(const char* name, Step onRelease) {
     const engine::Screen& sc = screen();
-    return overlayButton(name, "x.png", "x2.png", 25, 25, sc.width / 2 - 120, sc.height / 2 - 50,
-                         std::move(onRelease));
+    auto b = overlayButton(name, "x.png", "x2.png", 25, 25, sc.width / 2 - 120, sc.height / 2 - 50,
+                           std::move(onRelease));
+    b->shortcut = engine::Key::Escape;
+    return b;
 }
 
 std::function<void()> LevelScene::handler(Step fn) {

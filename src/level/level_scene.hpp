@@ -1,8 +1,8 @@
 #pragma once
-// One build of a level screen: its table of fields, its row state, its sounds and its parts.
-// Every handler of the screen works on one of these. The build is owned by its screen's group
-// (and, while they wait, by its own timers); display objects hold it only weakly, so a screen
-// that has been left and has no timer pending is freed, and its handlers then do nothing.
+// One build of a level screen: its table of fields, its row state, its sounds and its display
+// objects. Every handler of the screen works on one of these. The build is owned by its screen's
+// group (and, while they wait, by its own timers); display objects hold it only weakly, so a
+// screen that has been left and has no timer pending is freed, and its handlers then do nothing.
 //
 // Numbered families are indexed by slot or tile number from 1 (slot[k], tile[t], letter[k],
 // clue[k], nextw[k]); entry 0 is unused.
@@ -39,8 +39,8 @@ class LevelScene : public std::enable_shared_from_this<LevelScene> {
     nlohmann::json rowState() const;
 
     using Step = std::function<void(LevelScene&)>;
-    // A handler for a display object of this build. It holds the build weakly, so the parts
-    // never keep their build alive, and it does nothing once the build is gone.
+    // A handler for a display object of this build. It holds the build weakly, so the display
+    // objects never keep their build alive, and it does nothing once the build is gone.
     std::function<void()> handler(Step fn);
     std::function<void(const engine::TouchEvent&)> touchHandler(Step fn);
     // Runs fn after ms; the timer keeps the build alive until it fires.
@@ -51,7 +51,7 @@ class LevelScene : public std::enable_shared_from_this<LevelScene> {
     std::shared_ptr<engine::Button> overlayButton(const char* name, const char* normal,
                                                   const char* pressed, double w, double h, double x,
                                                   double y, Step onRelease);
-    // The overlay's close button, left of its panel's top.
+    // The overlay's close button, left of its panel's top; Escape presses it.
     std::shared_ptr<engine::Button> closeButton(const char* name, Step onRelease);
 
     engine::Runtime& rt;
@@ -80,7 +80,7 @@ class LevelScene : public std::enable_shared_from_this<LevelScene> {
     // Sounds of the build.
     engine::Sound Click2SFX, WinSFX, ResetSFX, WrongSFX;
 
-    // Parts.
+    // Display objects: the screen's group and what it shows.
     std::shared_ptr<engine::Group> Screen;
     std::shared_ptr<engine::Image> BG, Vid, CoinS, IG, Panel, Cblack, Bar, Coin, Badge;
     std::shared_ptr<engine::Rect> Dim;

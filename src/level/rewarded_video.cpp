@@ -64,6 +64,7 @@ void WatchVid(LevelScene& s) {
     s.VidB->setPosition(sc.width / 2, sc.height / 2 + 25);
     engine::Runtime* rt = &s.rt;
     s.VidB->onTap = [rt] { Playit(*rt); };
+    s.VidB->shortcut = engine::Key::Enter;
 
     s.xB2 = s.closeButton("xB2", xBit2);
 }

@@ -1,8 +1,8 @@
 #include <vector>
 
+#include "button_faces.hpp"
 #include "drawings.hpp"
 #include "palette.hpp"
-#include "parts.hpp"
 
 namespace assets {
 namespace {

@@ -66,6 +66,13 @@ void Canvas::fill(const Shape& shape, const Paint& paint, float softness) {
     }
 }
 
+void Canvas::fillMask(const std::vector<float>& coverage, Color color) {
+    if (coverage.size() != premultiplied_.size()) throw std::invalid_argument("mask size");
+    for (std::size_t i = 0; i < coverage.size(); ++i) {
+        if (coverage[i] > 0) blend(premultiplied_[i], color, coverage[i]);
+    }
+}
+
 Color Canvas::pixel(int px, int py) const {
     const Color& c = premultiplied_.at(static_cast<std::size_t>(py) * pixelWidth() + px);
     if (c.a <= 0) return {0, 0, 0, 0};

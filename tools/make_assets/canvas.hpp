@@ -38,6 +38,9 @@ class Canvas {
     void fill(const Shape& shape, Color color, float softness = 0) {
         fill(shape, Paint::solid(color), softness);
     }
+    // Lays a colour on through a coverage (0..1) per pixel, row by row over the whole canvas:
+    // what a font rasteriser hands back.
+    void fillMask(const std::vector<float>& coverage, Color color);
 
     Color pixel(int px, int py) const;  // straight alpha
 

@@ -1,21 +1,21 @@
 #include <string_view>
 
+#include "button_faces.hpp"
 #include "drawings.hpp"
+#include "label_font.hpp"
 #include "palette.hpp"
-#include "parts.hpp"
-#include "pixel_font.hpp"
 
 namespace assets {
 namespace {
 
-constexpr float kLabelCell = 2;
+constexpr float kLabelSize = 18;  // as large as the letters on the tiles
 
 void labelledPill(Canvas& c, Color base, std::string_view label, bool pressed) {
     const float radius = (static_cast<float>(c.height()) - 4) / 2;
     const Vec2 centre = raisedFace(c, radius, base, darker(base, 0.35f), pressed);
     // A one-unit drop under the letters keeps a light label readable on a mid-tone pill.
-    drawLabel(c, label, centre + Vec2{0, 1}, kLabelCell, withAlpha(darker(base, 0.5f), 0.6f));
-    drawLabel(c, label, centre, kLabelCell, glyphColor());
+    drawLabel(c, label, centre + Vec2{0, 1}, kLabelSize, withAlpha(darker(base, 0.5f), 0.6f));
+    drawLabel(c, label, centre, kLabelSize, glyphColor());
 }
 
 }  // namespace

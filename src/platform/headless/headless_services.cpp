@@ -48,12 +48,10 @@ void HeadlessServices::init(const std::string& provider, const std::string& appI
                             std::function<void(const engine::AdEvent&)> listener) {
     sink_.emit("ads", {{"call", "init"}, {"provider", provider}, {"appId", appId}});
     adListener_ = std::move(listener);
-    provider_ = provider;
 }
 
 void HeadlessServices::setCurrentProvider(const std::string& provider) {
     sink_.emit("ads", {{"call", "provider"}, {"provider", provider}});
-    provider_ = provider;
 }
 
 void HeadlessServices::show(const std::string& type) {

@@ -55,8 +55,6 @@ class HeadlessServices : public engine::Audio,
     bool answerPurchase(const std::string& outcome, std::string& why);
     bool deliverAd(const engine::AdEvent& ev, std::string& why);
 
-    const std::string& currentProvider() const { return provider_; }
-
   private:
     struct OpenAlert {
         std::vector<std::string> buttons;
@@ -68,7 +66,6 @@ class HeadlessServices : public engine::Audio,
     std::function<void(const std::string&)> shareDone_;
     std::deque<std::function<void(const std::string&)>> purchases_;
     std::function<void(const engine::AdEvent&)> adListener_;
-    std::string provider_;
 };
 
 }  // namespace headless

@@ -287,10 +287,13 @@ void GameWindow::handle(const SDL_Event& ev) {
             rt.advance(0);
             rt.systemEvent(*sys);
         }
-    } else if (ev.type == SDL_KEYDOWN && ev.key.repeat == 0) {
-        SDL_Keycode k = ev.key.keysym.sym;
-        if (k == SDLK_RETURN || k == SDLK_KP_ENTER) modal.key(true);
-        if (k == SDLK_ESCAPE) modal.key(false);
+    } else if (auto key = InputMapper::key(ev)) {
+        // An alert answers first; the game's own panels take a key only while no finger is
+        // down, as a key works them by a touch of its own.
+        if (modal.modalOpen())
+            modal.key(*key == engine::Key::Enter);
+        else if (owner_ == TouchOwner::None)
+            rt.queueKey(*key);
     } else if (auto p = input_.map(ev)) {
         touch(*p);
     }

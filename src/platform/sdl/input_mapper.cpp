@@ -15,6 +15,19 @@ void InputMapper::setSizes(int windowWidth, int windowHeight, int drawableWidth,
     mouseToPixelY_ = static_cast<double>(drawableH_) / std::max(1, windowHeight);
 }
 
+std::optional<engine::Key> InputMapper::key(const SDL_Event& ev) {
+    if (ev.type != SDL_KEYDOWN || ev.key.repeat != 0) return std::nullopt;
+    switch (ev.key.keysym.sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return engine::Key::Enter;
+        case SDLK_ESCAPE:
+            return engine::Key::Escape;
+        default:
+            return std::nullopt;
+    }
+}
+
 PointerEvent InputMapper::at(engine::TouchPhase phase, double x, double y) {
     lastX_ = x;
     lastY_ = y;

@@ -24,8 +24,6 @@ class StandInAds : public engine::Advertising {
     void setCurrentProvider(const std::string& provider) override { provider_ = provider; }
     void show(const std::string& type) override;
 
-    const std::string& currentProvider() const { return provider_; }
-
   private:
     void send(engine::AdEvent ev);
     ModalLayer& modal_;

@@ -1,4 +1,4 @@
-#include "parts.hpp"
+#include "button_faces.hpp"
 
 #include "palette.hpp"
 
