@@ -65,7 +65,6 @@ class GameWindow {
     app::Session& session() { return *session_; }
     DesktopServices& services() { return *services_; }
     SDL_Window* window() { return window_.get(); }
-    const FrameRenderer& painter() const { return *painter_; }
 
   private:
     struct WindowDeleter {
