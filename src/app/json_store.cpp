@@ -51,11 +51,9 @@ nlohmann::json readTable(const std::string& path, bool& keep) {
     return newTable();
 }
 
-// Clears the way for a save's temporary file, telling the log of anything set aside. What
-// cannot be set aside shows in the save's own failure.
+// Clears the way for a save's temporary file, telling the log of anything set aside.
 void clearTemporary(const std::string& path) {
-    std::string note = removeStaleTemporary(path);
-    if (note.find("; set aside as ") != std::string::npos) engine::logLine(note);
+    if (std::string note = removeStaleTemporary(path); !note.empty()) engine::logLine(note);
 }
 }  // namespace
 

@@ -257,9 +257,8 @@ std::string removeStaleTemporary(const std::string& path) {
     if (!S_ISDIR(st.st_mode) && ::unlink(tmp.c_str()) == 0) return "";
     std::string why;
     std::string aside = setAside(tmp, why);
-    const std::string what = tmp + " is " + kindOf(st.st_mode) + " in the way of saves";
-    if (aside.empty()) return what + ", and cannot be set aside (" + why + ")";
-    return what + "; set aside as " + aside;
+    if (aside.empty()) return "";
+    return tmp + " is " + kindOf(st.st_mode) + " in the way of saves; set aside as " + aside;
 }
 
 OpenFunction replaceOpenFunction(OpenFunction open) {

@@ -55,8 +55,8 @@ std::string setAside(const std::string& path, std::string& why);
 
 // Clears the way for path's temporary file: removes the one an earlier run was killed in the
 // middle of writing, or sets aside (as setAside does) a folder or anything else that cannot be
-// removed standing in its place. Returns a line for the log when it set something aside or could
-// not, else an empty text.
+// removed standing in its place. Returns a line for the log when it set something aside, else an
+// empty text; what cannot be set aside shows when making the temporary file fails.
 std::string removeStaleTemporary(const std::string& path);
 
 // How the functions above open files: ::open, unless a test puts in its place one that fails as a
