@@ -44,7 +44,7 @@ Settings loadSettings(const std::string& file) {
     // A named pipe or a device in the file's place must not hold the start.
     FileText text = readRegularFile(file);
     if (text.outcome == FileText::Outcome::Absent) return s;
-    if (text.outcome == FileText::Outcome::Unusable) {
+    if (text.outcome != FileText::Outcome::Read) {
         warn(file, text.why + "; using the defaults");
         return s;
     }
