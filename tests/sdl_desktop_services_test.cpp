@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -140,6 +141,67 @@ TEST_F(Opener, ItsOwnOutputGoesNowhereAndAFailureIsOneLoggedLine) {
             EXPECT_TRUE(log.lines().empty());
         }
     }
+}
+
+TEST_F(Opener, OneRunsAtATimeAndClicksMeanwhileAreDroppedWithOneLine) {
+    // An opener that notes each start, then stays until the test lets it go (as one that waits
+    // for the browser it started does).
+    const std::string slow = dir.path + "/slow", starts = dir.path + "/starts.txt",
+                      release = dir.path + "/release";
+    std::ofstream(slow) << "#!/bin/sh\necho \"$1\" >> '" << starts << "'\n"
+                        << "i=0; while [ ! -e '" << release << "' ] && [ $i -lt 500 ]; do\n"
+                        << "  sleep 0.02; i=$((i+1)); done\n";
+    chmod(slow.c_str(), 0755);
+    struct Release {
+        std::string file;
+        ~Release() { std::ofstream{file}; }  // a failed check leaves no opener waiting
+    } letGo{release};
+    auto startsSoFar = [&] {
+        std::istringstream in(readFile(starts));
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    };
+    auto waitFor = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 250 && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done();
+    };
+
+    sdlfront::SystemBrowser browser(slow);
+    engine::LogCapture log;
+    const auto before = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100; ++i) {
+        browser.open("https://example.org/" + std::to_string(i));
+        browser.reap();
+    }
+    // The game never waited for the opener.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_EQ(browser.running(), 1u);
+    ASSERT_TRUE(waitFor([&] { return !startsSoFar().empty(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(startsSoFar(), std::vector<std::string>{"https://example.org/0"});
+    ASSERT_EQ(log.lines().size(), 1u) << log.text();
+    EXPECT_NE(log.lines()[0].find("still opening https://example.org/0"), std::string::npos)
+        << log.lines()[0];
+
+    // Once it has ended, the next click opens again.
+    std::ofstream{release};
+    EXPECT_TRUE(waitFor([&] {
+        browser.reap();
+        return browser.running() == 0;
+    }));
+    fs::remove(release);
+    browser.open("https://example.org/again");
+    EXPECT_TRUE(waitFor([&] { return startsSoFar().size() == 2; }));
+    EXPECT_EQ(startsSoFar().back(), "https://example.org/again");
+    EXPECT_EQ(log.lines().size(), 1u) << log.text();
+    std::ofstream{release};
+    EXPECT_TRUE(waitFor([&] {
+        browser.reap();
+        return browser.running() == 0;
+    }));
 }
 
 TEST_F(Opener, AMissingOpenerIsReportedAndStopsNothing) {
