@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +22,7 @@
 #include "platform/sdl/local_leaderboard.hpp"
 #include "platform/sdl/mixer_audio.hpp"
 #include "platform/sdl/seeded_random.hpp"
+#include "platform/sdl/stderr_hold.hpp"
 #include "platform/sdl/system_browser.hpp"
 #include "support/harness.hpp"
 
@@ -263,6 +267,59 @@ TEST(MixerAudio, WithoutASoundDeviceTheGameGoesOnInSilence) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(audio.hasDevice());
     EXPECT_NE(err.find("no sound"), std::string::npos);
+}
+
+// A sound library that cannot find its device prints its whole search; the player reads the
+// game's one line and nothing of that.
+TEST(MixerAudio, TheSoundLibrarysOwnNoiseStaysOffTheTerminal) {
+    TempDir dir;
+    // A default device ALSA cannot make prints its search on every machine, card or none.
+    const std::string conf = dir.path + "/asound.conf";
+    std::ofstream(conf) << "pcm.!default { type no_such_plugin }\n";
+    setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
+    DriverOverride alsa("alsa");
+    testing::internal::CaptureStderr();
+    {
+        sdlfront::MixerAudio audio(GALDREN_ASSET_DIR);
+        EXPECT_FALSE(audio.hasDevice());
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("ALSA_CONFIG_PATH");
+    EXPECT_EQ(err.rfind("galdren-quiz: no sound (", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// What reaches descriptor 2 while held is given back; the game's own lines go out at once, to
+// the terminal or to whoever listens to the log.
+TEST(StderrHold, KeepsWhatLibrariesWriteAndLetsTheGamesLinesThrough) {
+    auto noise = [](const char* text) { ASSERT_GT(::write(2, text, std::strlen(text)), 0); };
+    testing::internal::CaptureStderr();
+    std::string held;
+    {
+        sdlfront::StderrHold hold;
+        noise("library noise 1\n");
+        engine::logLine("the game's line");
+        std::thread other([] { engine::logLine("a line from another thread"); });
+        other.join();
+        noise("library noise 2\n");
+        held = hold.release();
+        EXPECT_EQ(hold.release(), "");
+        noise("after\n");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "galdren-quiz: the game's line\ngaldren-quiz: a line from another thread\nafter\n");
+    EXPECT_EQ(held, "library noise 1\nlibrary noise 2\n");
+
+    engine::LogCapture log;
+    testing::internal::CaptureStderr();
+    {
+        sdlfront::StderrHold hold;
+        engine::logLine("to the listener");
+        noise("dropped\n");
+    }
+    engine::logLine("after the hold");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"to the listener", "after the hold"}));
 }
 
 TEST(SeededRandom, RepeatsForASeedAndKeepsToTheRangeBothEndsIncluded) {

@@ -11,7 +11,8 @@
 // free name of NAME.txt.bad, NAME.txt.bad.1, ... and the store starts from a new table; a
 // temporary file left by a run killed mid-write is removed. A table that cannot be written stays
 // in memory, the game goes on, and the log says so once (again only after a save has worked in
-// between); the next change or system event tries again. A file that can be neither read nor set
+// between); the next change or system event tries again. At the exit, one line names every table
+// that could not be written. A file that can be neither read nor set
 // aside is never written over.
 
 #include <functional>
@@ -57,6 +58,7 @@ class StoreRegistry {
         bool writable = true;  // false: the file could be neither read nor set aside
     };
     bool write(const std::string& name, Store& store);
+    void tellUnsavedAtExit();
 
     engine::Runtime& rt_;
     std::string dir_;
@@ -65,6 +67,12 @@ class StoreRegistry {
     engine::ListenerId frameListener_ = 0;
     bool started_ = false;
     bool failureTold_ = false;  // a failed save was logged and none has worked since
+    // While the exit writes every table, what could not be written, told once all have been tried.
+    bool quitting_ = false;
+    struct Unsaved {
+        std::string file, why;
+    };
+    std::vector<Unsaved> unsavedAtExit_;
 };
 
 // What a table holds before its first save.
