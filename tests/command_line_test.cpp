@@ -1,9 +1,13 @@
 // The program's command line and its headless driver, through the real binary.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -141,6 +145,26 @@ TEST(CommandLine, AtTheExitOneLineNamesEveryTableThatCouldNotBeSaved) {
                   ": Not a directory); what changed since their last save is lost\n");
     EXPECT_EQ(readFile(file), "x");
     fs::remove_all(dir);
+}
+
+// A socket where a save belongs cannot even be opened; the message says what stands there.
+TEST(CommandLine, ASocketAtASavePathIsToldAsNoFileAndSetAside) {
+    auto docs = testing_support::makeTempDir("cli");
+    const std::string path = (fs::path(docs) / "coinsample.txt").string();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) GTEST_SKIP() << "too long for a socket: " << path;
+    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    auto r = runGame({"--headless", "--documents", docs}, "quit\n");
+    ::close(sock);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(path + " is a socket rather than a file"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("No such device or address"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(path));  // a new table took its place
+    fs::remove_all(docs);
 }
 
 TEST(CommandLine, HelpGoesToStandardOutput) {

@@ -76,8 +76,13 @@ FileText readRegularFile(const std::string& path, std::size_t maxBytes) {
     if (fd.fd < 0) {
         // Nothing can stand at a path below a file either.
         if (errno == ENOENT || errno == ENOTDIR) return out;
+        const int err = errno;
         out.outcome = FileText::Outcome::Unusable;
-        out.why = "cannot be read: " + errnoText(errno);
+        // A socket cannot be opened at all: say what stands there, not the error's own words.
+        struct stat st;
+        out.why = err == ENXIO && ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)
+                      ? "is " + kindOf(st.st_mode) + " rather than a file"
+                      : "cannot be read: " + errnoText(err);
         return out;
     }
     out.outcome = FileText::Outcome::Unusable;
