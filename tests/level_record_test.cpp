@@ -464,7 +464,7 @@ TEST(LevelRecord, AFirstFormRecordTakesWhatItLeavesOutFromItsTemplate) {
     EXPECT_EQ(r.ButtonFont, 16);
     EXPECT_EQ(r.NextScene, "menu2");
     EXPECT_EQ(r.NextLevel, 15);
-    EXPECT_EQ(r.VideoAlert, "Please check your connection to watch the video 1");
+    EXPECT_EQ(r.VideoAlert, "Please check your connection to watch the video");
     EXPECT_EQ(r.AnswerKey.size(), 14u);
 }
 
@@ -473,7 +473,7 @@ TEST(LevelRecord, AKeyTableRecordTakesTheKeyTableSizeOfItsTemplate) {
     for (const char* f : {"ButtonSizeX", "ButtonSizeY", "ButtonFont", "BoxSize", "HintOrder"}) {
         j.erase(f);
     }
-    j["VideoAlert"] = "Please check your connection to watch the video";
+    j["VideoAlert"] = "No video for now";
     std::vector<RecordError> errors;
     Catalog catalog = loadOne("game14.json", j.dump(), errors);
     ASSERT_TRUE(errors.empty()) << told(errors);
@@ -485,7 +485,7 @@ TEST(LevelRecord, AKeyTableRecordTakesTheKeyTableSizeOfItsTemplate) {
     EXPECT_EQ(r.ButtonSizeY, 26);
     EXPECT_EQ(r.ButtonFont, 16);
     EXPECT_EQ(r.HintOrder, (std::vector<int>{2, 5, 3, 4, 1, 6}));
-    EXPECT_EQ(r.VideoAlert, "Please check your connection to watch the video");
+    EXPECT_EQ(r.VideoAlert, "No video for now");
     ASSERT_EQ(r.AnswerKey.size(), 14u);
     EXPECT_EQ(r.AnswerKey[0].size(), 11u);
 }

@@ -69,7 +69,8 @@ TEST_F(WindowSmoke, DrawsThenExitsCleanlyOnSigtermWithTheSavedStateWritten) {
 }
 
 // Over ssh or in a bare console there is nothing to show a window on: the game says so at once,
-// naming what it looked for and the way to play without one, instead of running unseen.
+// naming what it looked for and the way to play without one, instead of running unseen. Its line
+// is the first one printed, whatever SDL's drivers say while they look.
 TEST(NoDisplay, TheWindowBuildExitsAtOnceNamingTheDisplayAndTheHeadlessMode) {
     const std::string dir = testing_support::makeTempDir("nodisplay"), log = dir + "/output.txt";
     struct Case {
@@ -84,6 +85,13 @@ TEST(NoDisplay, TheWindowBuildExitsAtOnceNamingTheDisplayAndTheHeadlessMode) {
         {"a display nobody serves",
          {"DISPLAY=:73", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
          "DISPLAY=:73"},
+        {"the X11 driver asked for by name",
+         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"},
+         "DISPLAY is not set"},
+        // Wayland's client library complains of this before SDL gives up on it.
+        {"no runtime folder either",
+         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
+         "DISPLAY is not set"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,9 +104,10 @@ TEST(NoDisplay, TheWindowBuildExitsAtOnceNamingTheDisplayAndTheHeadlessMode) {
         const int status = run.wait(20s);
         ASSERT_NE(status, -1) << "still running without a display";
         EXPECT_GT(status, 0);
-        const std::string said = readFile(log);
-        EXPECT_NE(said.find(c.named), std::string::npos) << said;
-        EXPECT_NE(said.find("--headless"), std::string::npos) << said;
+        const std::string said = readFile(log), first = said.substr(0, said.find('\n'));
+        EXPECT_EQ(first.rfind("galdren-quiz: no display to open a window on (", 0), 0u) << said;
+        EXPECT_NE(first.find(c.named), std::string::npos) << said;
+        EXPECT_NE(first.find("--headless"), std::string::npos) << said;
         EXPECT_FALSE(fs::exists(dir + "/docs/coinsample.txt")) << "it started a game";
     }
     std::error_code ec;

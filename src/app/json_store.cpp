@@ -78,7 +78,13 @@ SaveTable StoreRegistry::load(const std::string& name) {
     store.settledText = store.settled.dump();
     order_.push_back(name);
     rt_.addSystemListener([this, name](engine::SystemEventType type) {
-        if (type != engine::SystemEventType::ApplicationStart) {
+        if (type == engine::SystemEventType::ApplicationExit) {
+            quitting_ = true;
+            save(name);
+            quitting_ = false;
+            // The listeners run in load order: the last store's closes the exit.
+            if (name == order_.back()) tellUnsavedAtExit();
+        } else if (type != engine::SystemEventType::ApplicationStart) {
             save(name);
         } else if (!started_) {
             // What start-up fills in (the defaults) is what the next run fills in too: no change.
@@ -138,6 +144,11 @@ bool StoreRegistry::write(const std::string& name, Store& store) {
         if (onSaved) onSaved(file);
         return true;
     }
+    if (quitting_) {
+        // There is no next change to try at: one line for every table the exit could not write.
+        unsavedAtExit_.push_back({file, why});
+        return false;
+    }
     if (!failureTold_) {
         failureTold_ = true;
         engine::logLine("cannot save " + path + " (" + why +
@@ -158,6 +169,23 @@ void StoreRegistry::retryLater() {
             if (s.writable && s.failed) write(name, s);
         }
     });
+}
+
+void StoreRegistry::tellUnsavedAtExit() {
+    if (unsavedAtExit_.empty()) return;
+    bool oneReason = true;
+    for (const auto& u : unsavedAtExit_) oneReason = oneReason && u.why == unsavedAtExit_[0].why;
+    std::string files;
+    for (size_t i = 0; i < unsavedAtExit_.size(); ++i) {
+        if (i > 0) files += i + 1 == unsavedAtExit_.size() ? " and " : ", ";
+        files += unsavedAtExit_[i].file;
+        if (!oneReason) files += " (" + unsavedAtExit_[i].why + ")";
+    }
+    const bool one = unsavedAtExit_.size() == 1;
+    engine::logLine("cannot save " + files + " in " + dir_ + " as the game quits" +
+                    (oneReason ? " (" + unsavedAtExit_[0].why + ")" : "") +
+                    "; what changed since " + (one ? "its" : "their") + " last save is lost");
+    unsavedAtExit_.clear();
 }
 
 }  // namespace app

@@ -12,9 +12,10 @@
 // temporary file left by a run killed mid-write is removed, and anything else in its place set
 // aside. A table that cannot be written stays in memory, the game goes on, and the log says so
 // once (again only after a save has worked in between); the save is tried again on its own, after
-// a second and then at longer waits, as well as at the next change or system event. A file that
-// exists but cannot be read (no permission, say), or that cannot be set aside, is left as it is
-// and never written over: its table plays on from the defaults, in memory only.
+// a second and then at longer waits, as well as at the next change or system event; at the exit,
+// one line names every table that could not be written. A file that exists but cannot be read (no
+// permission, say), or that cannot be set aside, is left as it is and never written over: its table
+// plays on from the defaults, in memory only.
 
 #include <functional>
 #include <map>
@@ -62,6 +63,7 @@ class StoreRegistry {
     bool write(const std::string& name, Store& store);
     // Tries every failed store again after the current wait, unless a try is on its way already.
     void retryLater();
+    void tellUnsavedAtExit();
 
     engine::Runtime& rt_;
     std::string dir_;
@@ -78,6 +80,12 @@ class StoreRegistry {
     double retryDelayMs_ = kFirstRetryMs;
     bool retryPending_ = false;
     engine::TimerId retryTimer_ = 0;
+    // While the exit writes every table, what could not be written, told once all have been tried.
+    bool quitting_ = false;
+    struct Unsaved {
+        std::string file, why;
+    };
+    std::vector<Unsaved> unsavedAtExit_;
 };
 
 // What a table holds before its first save.

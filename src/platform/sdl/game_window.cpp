@@ -16,6 +16,7 @@
 
 #include "engine/log.hpp"
 #include "platform/sdl/pixel_memory.hpp"
+#include "platform/sdl/stderr_hold.hpp"
 
 namespace sdlfront {
 
@@ -37,23 +38,32 @@ std::string describe(const char* variable) {
 // Without a display SDL would settle for a driver that draws nowhere, and the game would run on
 // unseen until killed. A driver asked for by name (SDL_VIDEODRIVER) is taken as it is: the tests
 // use the dummy one on purpose.
+//
+// What SDL's drivers print while they look (a missing Wayland socket) is held back: the game's
+// own line comes first, and that output follows it, since it may say why the display refused.
 std::unique_ptr<SdlLibrary> openDisplay() {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const bool chosen = asked && *asked;
     std::string why;
+    StderrHold probing;
     try {
         auto sdl = std::make_unique<SdlLibrary>(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         const char* driver = SDL_GetCurrentVideoDriver();
         const std::string name = driver ? driver : "";
-        if (chosen || (name != "offscreen" && name != "dummy")) return sdl;
+        if (chosen || (name != "offscreen" && name != "dummy")) {
+            showHeld(probing.release());
+            return sdl;
+        }
         why = "SDL found only its \"" + name + "\" driver, which shows nothing";
     } catch (const std::runtime_error& e) {
-        if (chosen) throw;
         why = e.what();
     }
+    std::string said = probing.release();
+    if (!said.empty() && said.back() == '\n') said.pop_back();
     throw std::runtime_error("no display to open a window on (" + describe("DISPLAY") + ", " +
                              describe("WAYLAND_DISPLAY") + "; " + why +
-                             "); to play without a window, run with --headless");
+                             "); to play without a window, run with --headless" +
+                             (said.empty() ? "" : "\n" + said));
 }
 }  // namespace
 
