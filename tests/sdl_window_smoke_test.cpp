@@ -41,6 +41,17 @@ class WindowSmoke : public ::testing::Test {
     std::string dir = testing_support::makeTempDir("smoke");
 };
 
+::testing::AssertionResult drewItsFirstFrame(sdl_test::Child& run, const std::string& log) {
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (readFile(log).find("first frame") == std::string::npos) {
+        if (run.wait(50ms) != -1)
+            return ::testing::AssertionFailure() << "ended before drawing:\n" << readFile(log);
+        if (std::chrono::steady_clock::now() > until)
+            return ::testing::AssertionFailure() << "no first frame:\n" << readFile(log);
+    }
+    return ::testing::AssertionSuccess();
+}
+
 void expectEveryTableWrittenSince(const std::string& docs, fs::file_time_type stopped) {
     for (const char* saved : {"coinsample.txt", "Vad.txt", "hint.txt", "over1.txt"}) {
         std::error_code ec;
@@ -61,12 +72,7 @@ TEST_F(WindowSmoke, DrawsThenExitsCleanlyOnSigtermWithTheSavedStateWritten) {
         {"DISPLAY=" + server.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, log);
     ASSERT_GT(run.pid(), 0);
 
-    auto until = std::chrono::steady_clock::now() + 30s;
-    while (readFile(log).find("first frame") == std::string::npos &&
-           std::chrono::steady_clock::now() < until) {
-        ASSERT_EQ(run.wait(50ms), -1) << "ended before drawing:\n" << readFile(log);
-    }
-    ASSERT_NE(readFile(log).find("first frame"), std::string::npos) << readFile(log);
+    ASSERT_TRUE(drewItsFirstFrame(run, log));
     std::this_thread::sleep_for(1s);  // a second of frames
 
     const auto stopped = fs::file_time_type::clock::now();
@@ -98,7 +104,8 @@ TEST_F(WindowSmoke, WithoutSharedMemoryThePlayedAndResizedWindowExitsCleanlyEith
                              "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY", "XAUTHORITY"},
                             log);
         ASSERT_GT(run.pid(), 0);
-        ASSERT_TRUE(player.attach(run.pid(), 60s)) << readFile(log);
+        ASSERT_TRUE(drewItsFirstFrame(run, log));
+        ASSERT_TRUE(player.attach(run.pid(), 20s)) << readFile(log);
 
         // A point given in the game's 320 x 512 content units, at the window's size now.
         auto click = [&](double x, double y) {
