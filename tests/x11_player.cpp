@@ -36,13 +36,29 @@ int ignoreError(Display*, XErrorEvent*) {
     return 0;
 }
 
+// A WM_PROTOCOLS message as a window manager sends it; stamp goes where it puts its time stamp.
+void sendProtocol(Display* d, Window w, Atom protocols, Atom which, long stamp) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = protocols;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(which);
+    e.xclient.data.l[1] = stamp;
+    e.xclient.data.l[2] = static_cast<long>(w);
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XFlush(d);
+}
+
 }  // namespace
 
-VirtualServer::VirtualServer(int width, int height, const std::string& logFile) {
+VirtualServer::VirtualServer(int width, int height, const std::string& logFile,
+                             const std::vector<std::string>& options) {
     const std::string numberFile = logFile + ".display";
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     std::vector<std::string> argv = {"Xvfb", "-displayfd", "3",   "-screen", "0",
                                      screen, "-nolisten",  "tcp", "-noreset"};
+    argv.insert(argv.end(), options.begin(), options.end());
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
@@ -175,16 +191,7 @@ void Player::focusAway() {
 bool Player::ping(std::chrono::milliseconds limit) {
     Display* d = dpy(display_);
     const long mine = ++serial_;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window_;
-    e.xclient.message_type = protocols_;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(pingAtom_);
-    e.xclient.data.l[1] = mine;  // where a window manager puts its time stamp
-    e.xclient.data.l[2] = static_cast<long>(window_);
-    XSendEvent(d, window_, False, NoEventMask, &e);
-    XFlush(d);
+    sendProtocol(d, window_, protocols_, pingAtom_, mine);
     const auto until = Clock::now() + limit;
     while (true) {
         while (XPending(d)) {
@@ -201,6 +208,19 @@ bool Player::ping(std::chrono::milliseconds limit) {
         pollfd p{ConnectionNumber(d), POLLIN, 0};
         poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
     }
+}
+
+void Player::resize(int width, int height) {
+    XResizeWindow(dpy(display_), window_, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
+    XFlush(dpy(display_));
+    width_ = width;
+    height_ = height;
+}
+
+void Player::close() {
+    Display* d = dpy(display_);
+    sendProtocol(d, window_, protocols_, XInternAtom(d, "WM_DELETE_WINDOW", False), CurrentTime);
 }
 
 }  // namespace x11_test

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace x11_test {
 
@@ -15,7 +16,9 @@ class VirtualServer {
   public:
     // Starts Xvfb on a display number it picks itself (no race with other servers starting), with
     // one screen of that size; its output goes to logFile. name() is empty if it did not start.
-    VirtualServer(int width, int height, const std::string& logFile);
+    // options go to Xvfb as they are ("-extension", "MIT-SHM" serves without shared memory).
+    VirtualServer(int width, int height, const std::string& logFile,
+                  const std::vector<std::string>& options = {});
     ~VirtualServer();  // stops the server this started, and only that
     VirtualServer(const VirtualServer&) = delete;
     VirtualServer& operator=(const VirtualServer&) = delete;
@@ -48,6 +51,9 @@ class Player {
     void focusAway();
     // The window manager's liveness check (_NET_WM_PING): true once the window has answered.
     bool ping(std::chrono::milliseconds limit);
+    // What a window manager does when the frame is dragged to a new size, or its close box used.
+    void resize(int width, int height);
+    void close();
 
   private:
     void* display_ = nullptr;  // Display*

@@ -15,7 +15,6 @@
 #include <system_error>
 
 #include "engine/log.hpp"
-#include "platform/sdl/pixel_memory.hpp"
 #include "platform/sdl/stderr_hold.hpp"
 
 namespace sdlfront {
@@ -139,7 +138,6 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
     // they are freed; left to itself, malloc raises this bound past them after the first free
     // and keeps their memory in the heap.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    usePixelMemoryForSdl();
     signals_ = std::make_unique<SignalWatch>();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
