@@ -296,6 +296,8 @@ void GameWindow::reportFigures() const {
 }
 
 void GameWindow::handle(const SDL_Event& ev) {
+    // A paused game takes no input, no key either; a click only wakes it (touch).
+    if (ev.type == SDL_KEYDOWN && lifecycle_.suspended()) return;
     engine::Runtime& rt = session_->runtime();
     ModalLayer& modal = services_->modal();
     if (ev.type == SDL_QUIT) {
@@ -311,7 +313,7 @@ void GameWindow::handle(const SDL_Event& ev) {
             rt.advance(0);
             rt.systemEvent(*sys);
         }
-    } else if (ev.type == SDL_KEYDOWN && ev.key.repeat == 0 && !lifecycle_.suspended()) {
+    } else if (ev.type == SDL_KEYDOWN && ev.key.repeat == 0) {
         SDL_Keycode k = ev.key.keysym.sym;
         if (k == SDLK_RETURN || k == SDLK_KP_ENTER) modal.key(true);
         if (k == SDLK_ESCAPE) modal.key(false);
