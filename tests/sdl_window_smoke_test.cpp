@@ -31,7 +31,7 @@ class WindowSmoke : public ::testing::Test {
   protected:
     void SetUp() override {
 #ifndef GALDREN_HAVE_XTEST
-        GTEST_SKIP() << "built without X11 and XTest (scripts/deps installs them)";
+        WINDOW_TEST_CANNOT_RUN("built without X11 and XTest (scripts/deps installs them)");
 #endif
     }
     void TearDown() override {
@@ -65,7 +65,9 @@ TEST_F(WindowSmoke, DrawsThenExitsCleanlyOnSigtermWithTheSavedStateWritten) {
     const std::string docs = dir + "/docs", log = dir + "/output.txt";
     // A server of the test's own: xvfb-run -a races other servers starting beside it.
     x11_test::VirtualServer server(800, 1000, dir + "/xvfb.txt");
-    ASSERT_FALSE(server.name().empty()) << readFile(dir + "/xvfb.txt");
+    if (server.name().empty())
+        WINDOW_TEST_CANNOT_RUN("no virtual X server (scripts/deps installs Xvfb):\n"
+                               << readFile(dir + "/xvfb.txt"));
     sdl_test::Child run(
         {GALDREN_BINARY, "--documents", docs, "--settings", dir + "/no-settings.json", "--pixels",
          "640x960", "--verbose"},
@@ -229,6 +231,10 @@ TEST(BrokenRecords, StopTheWindowBuildBeforeAWindowOpensWithOrWithoutADisplay) {
     x11_test::VirtualServer server(800, 1000, dir + "/xvfb.txt");
     if (!server.name().empty())
         cases.push_back({"a display", {}, {"DISPLAY=" + server.name(), "SDL_VIDEODRIVER=x11"}});
+    else if (!x11_test::skipWindowTests())
+        ADD_FAILURE() << "no virtual X server (scripts/deps installs Xvfb):\n"
+                      << readFile(dir + "/xvfb.txt")
+                      << "\n(GALDREN_SKIP_WINDOW_TESTS=1 skips the real-window tests)";
 #endif
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);

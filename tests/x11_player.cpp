@@ -1,5 +1,17 @@
 #include "x11_player.hpp"
 
+#include <cstdlib>
+#include <cstring>
+
+namespace x11_test {
+
+bool skipWindowTests() {
+    const char* skip = std::getenv("GALDREN_SKIP_WINDOW_TESTS");
+    return skip && std::strcmp(skip, "1") == 0;
+}
+
+}  // namespace x11_test
+
 #ifdef GALDREN_HAVE_XTEST
 
 #include <X11/Xatom.h>
@@ -90,9 +102,14 @@ VirtualServer::VirtualServer(int width, int height, const std::string& logFile,
     }
 }
 
+void VirtualServer::signal(int sig) const {
+    if (pid_ > 0) kill(pid_, sig);
+}
+
 VirtualServer::~VirtualServer() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
+    kill(pid_, SIGCONT);
     const auto until = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < until) {
         if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
@@ -186,6 +203,13 @@ void Player::focusWindow() {
 void Player::focusAway() {
     XSetInputFocus(dpy(display_), None, RevertToNone, CurrentTime);
     XFlush(dpy(display_));
+}
+
+bool Player::focused() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy(display_), &focus, &revert);
+    return focus == window_;
 }
 
 bool Player::ping(std::chrono::milliseconds limit) {

@@ -4,11 +4,28 @@
 // and the window manager's ping, which a window answers only while its event loop is turning.
 // Xlib stays out of this header (its macros clash with ordinary names).
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
+
+namespace x11_test {
+
+// Whether GALDREN_SKIP_WINDOW_TESTS=1 asks for the real-window tests to be skipped.
+bool skipWindowTests();
+
+}  // namespace x11_test
+
+// For a real-window test that cannot have its X server (or was built without XTest): it fails,
+// since ctest counts a skipped test as passed, unless GALDREN_SKIP_WINDOW_TESTS=1 asks for the
+// real-window tests to be skipped, as on a machine without Xvfb.
+#define WINDOW_TEST_CANNOT_RUN(why)                                                     \
+    do {                                                                                \
+        if (x11_test::skipWindowTests()) GTEST_SKIP() << why;                           \
+        FAIL() << why << "\n(GALDREN_SKIP_WINDOW_TESTS=1 skips the real-window tests)"; \
+    } while (0)
 
 namespace x11_test {
 
@@ -23,6 +40,9 @@ class VirtualServer {
     VirtualServer(const VirtualServer&) = delete;
     VirtualServer& operator=(const VirtualServer&) = delete;
     const std::string& name() const { return name_; }  // ":N"
+    // Sends the server a signal: SIGSTOP for a display that stops answering, SIGKILL for one that
+    // goes away. The server is continued before it is stopped at the end.
+    void signal(int sig) const;
 
   private:
     pid_t pid_ = -1;
@@ -49,6 +69,7 @@ class Player {
     // The keyboard focus to the window, or away from it to nothing, as a window manager would.
     void focusWindow();
     void focusAway();
+    bool focused();  // whether the window has the keyboard focus
     // The window manager's liveness check (_NET_WM_PING): true once the window has answered.
     bool ping(std::chrono::milliseconds limit);
     // What a window manager does when the frame is dragged to a new size, or its close box used.
