@@ -14,7 +14,9 @@ Prints, each as a median of several runs or samples:
   - on the busiest level (113, twelve letters placed, the coin store open): the CPU of a drawn
     frame (the game's own --verbose figure, taken while a held finger slides on and off the
     store's close button, so that every frame changes a little), the CPU share while nothing
-    moves, and the peak RSS (the game's own figure and /usr/bin/time's).
+    moves, and the peak RSS (the game's own figure and /usr/bin/time's);
+  - the CPU share while the rewarded video plays with the window unmapped, then mapped again
+    but without the keyboard focus.
 Clicks go through the XTest extension with ctypes: nothing to install beyond Xvfb.
 """
 
@@ -81,6 +83,23 @@ ORIGIN_Y = (H / SCALE - CONTENT_H) / 2
 
 def at(cx, cy):
     return (cx + ORIGIN_X) * SCALE, (cy + ORIGIN_Y) * SCALE
+
+
+def window_under_pointer():
+    """The top-level window under the pointer: with no window manager, the game's own."""
+    root, child = ctypes.c_ulong(), ctypes.c_ulong()
+    xy = [ctypes.c_int() for _ in range(4)]
+    mask = ctypes.c_uint()
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XQueryPointer(display, ctypes.c_ulong(x11.XDefaultRootWindow(display)), ctypes.byref(root),
+                      ctypes.byref(child), *(ctypes.byref(v) for v in xy), ctypes.byref(mask))
+    return ctypes.c_ulong(child.value)
+
+
+def focus(window):
+    """The keyboard focus to a window (0: to nothing), as a window manager would move it."""
+    x11.XSetInputFocus(display, window, 0, 0)
+    x11.XFlush(display)
 
 
 def cpu_seconds(pid):
@@ -191,6 +210,37 @@ def main():
     for line in said.splitlines():
         if "window:" in line or "Maximum resident" in line:
             print(line.strip())
+    hidden, unfocused = away_during_video()
+    print(f"the rewarded video playing, the window unmapped: {hidden:.2f} % of a core; mapped "
+          f"again without the focus: {unfocused:.2f} %")
+
+
+def away_during_video():
+    game = Game(level=1)
+    game.first_frame_ms()
+    time.sleep(0.5)
+    click(*at(160, 332.8))  # Play
+    time.sleep(1.0)
+    window = window_under_pointer()
+    focus(window)
+    click(*at(300, 100))  # the video offer
+    time.sleep(0.8)
+    click(*at(160, 281))  # WATCH
+    time.sleep(0.5)
+    x11.XUnmapWindow(display, window)
+    x11.XFlush(display)
+    time.sleep(0.5)
+    hidden = cpu_share(game.pid, 5)
+    x11.XMapWindow(display, window)
+    x11.XFlush(display)
+    time.sleep(0.3)
+    focus(window)
+    time.sleep(0.3)
+    focus(0)
+    time.sleep(0.5)
+    unfocused = cpu_share(game.pid, 5)
+    game.stop()
+    return hidden, unfocused
 
 
 if __name__ == "__main__":

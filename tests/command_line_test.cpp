@@ -1,9 +1,13 @@
 // The program's command line and its headless driver, through the real binary.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -69,30 +73,98 @@ Result runGame(const std::vector<std::string>& args, const std::string& input) {
 
 }  // namespace
 
+// Every argument case, refused or taken. A refusal prints why and the usage, exits with status 2
+// and starts nothing; a value at the edge of what is taken starts the driver.
 TEST(CommandLine, WhatItDoesNotUnderstandGivesUsageAndStatus2) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},
-        {"extra"},
-        {"--headless", "--pixels", "garbage"},
-        {"--headless", "--pixels", "640x"},
-        {"--headless", "--pixels", "640x960x2"},
-        {"--headless", "--pixels", "0x0"},
-        {"--headless", "--pixels", "640*960"},
-        {"--headless", "--documents"},
-        {"--headless", "--seed", "many"},
-        {"--headless", "--check-levels"},
-        {"--script", "s.txt"},
-        {"--screenshot", "out.png"},
+    struct Case {
+        std::vector<std::string> args;
+        const char* why;  // a part of the refusal's first line; null: the arguments are taken
     };
-    for (const auto& args : cases) {
+    const Case cases[] = {
+        {{"--bogus"}, "unknown argument \"--bogus\""},
+        {{"extra"}, "unknown argument"},
+        {{"--headless", "--pixels", "garbage"}, "two whole numbers from 16 to 16384"},
+        {{"--headless", "--pixels", "640x"}, "--pixels needs"},
+        {{"--headless", "--pixels", "640x960x2"}, "--pixels needs"},
+        {{"--headless", "--pixels", "0x0"}, "--pixels needs"},
+        {{"--headless", "--pixels", "10x10"}, "two whole numbers from 16 to 16384"},
+        {{"--headless", "--pixels", "640*960"}, "--pixels needs"},
+        {{"--headless", "--pixels", "16x16384"}, nullptr},
+        {{"--headless", "--documents"}, "--documents needs a value"},
+        {{"--headless", "--documents", ""}, "--documents needs a value"},
+        {{"--headless", "--settings", ""}, "--settings needs a value"},
+        {{"--screenshot", "", "--script", "s.txt"}, "--screenshot needs a value"},
+        {{"--headless", "--seed", "many"}, "--seed needs a whole number from 0 to 4294967295"},
+        {{"--headless", "--seed", "-1"}, "--seed needs"},
+        {{"--headless", "--seed", "+1"}, "--seed needs"},
+        {{"--headless", "--seed", " 1"}, "--seed needs"},
+        {{"--headless", "--seed", "1.5"}, "--seed needs"},
+        {{"--headless", "--seed", "4294967296"}, "--seed needs"},  // 0 once cut to 32 bits
+        {{"--headless", "--seed", "18446744073709551616"}, "--seed needs"},  // past 64 bits
+        {{"--headless", "--seed", "99999999999999999999999"}, "--seed needs"},
+        {{"--headless", "--seed", "0"}, nullptr},
+        {{"--headless", "--seed", "4294967295"}, nullptr},
+        {{"--headless", "--check-levels"}, "only one of"},
+        {{"--script", "s.txt"}, "--script goes with --screenshot"},
+        {{"--screenshot", "out.png"}, "--screenshot needs --script FILE"},
+    };
+    auto docs = testing_support::makeTempDir("cli");
+    for (const auto& c : cases) {
         std::string shown;
-        for (const auto& a : args) shown += a + " ";
+        for (const auto& a : c.args) shown += "[" + a + "] ";
         SCOPED_TRACE(shown);
-        auto r = runGame(args, "");
+        std::vector<std::string> args = c.args;
+        // What is taken must not save into the player's own folder.
+        if (!c.why) args.insert(args.end(), {"--documents", docs});
+        auto r = runGame(args, "quit\n");
+        if (!c.why) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_NE(r.out, "");
+            continue;
+        }
         EXPECT_EQ(r.status, 2);
+        const std::string first = r.err.substr(0, r.err.find('\n'));
+        EXPECT_NE(first.find(c.why), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("usage: galdren-quiz"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");  // and it did not start
     }
+    fs::remove_all(docs);
+}
+
+// A documents path that is a file: nothing can be saved, and the exit says so once for every
+// table, without promising a next try the quitting game will not make.
+TEST(CommandLine, AtTheExitOneLineNamesEveryTableThatCouldNotBeSaved) {
+    auto dir = testing_support::makeTempDir("cli");
+    const std::string file = (fs::path(dir) / "not-a-folder").string();
+    std::ofstream(file) << "x";
+    auto r = runGame({"--headless", "--documents", file}, "set money 5\nquit\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "galdren-quiz: cannot save coinsample.txt, Vad.txt, hint.txt and over1.txt in " +
+                  file + " as the game quits (cannot make the folder " + file +
+                  ": Not a directory); what changed since their last save is lost\n");
+    EXPECT_EQ(readFile(file), "x");
+    fs::remove_all(dir);
+}
+
+// A socket where a save belongs cannot even be opened; the message says what stands there.
+TEST(CommandLine, ASocketAtASavePathIsToldAsNoFileAndSetAside) {
+    auto docs = testing_support::makeTempDir("cli");
+    const std::string path = (fs::path(docs) / "coinsample.txt").string();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) GTEST_SKIP() << "too long for a socket: " << path;
+    int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    auto r = runGame({"--headless", "--documents", docs}, "quit\n");
+    ::close(sock);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(path + " is a socket rather than a file"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("No such device or address"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(path));  // a new table took its place
+    fs::remove_all(docs);
 }
 
 TEST(CommandLine, HelpGoesToStandardOutput) {

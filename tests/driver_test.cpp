@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/log.hpp"
 #include "support/harness.hpp"
 
 using testing_support::Harness;
@@ -192,6 +193,50 @@ TEST(Driver, SetStoresTheJsonValueAsGiven) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(Json::parse(text.str())["money"], "12");
+}
+
+TEST(Driver, SetRefusesWhatTheNextStartWouldSetAside) {
+    const std::string docs = testing_support::makeTempDir("set");
+    testing_support::HarnessOptions o = noLevels();
+    o.documentsDir = docs;
+    // The money table as saved holds the value and the default field: a text value of `fill`
+    // bytes makes the file exactly 1 MiB.
+    const size_t fill =
+        (1u << 20) -
+        Json{{"money", ""}, {"someDefaultValue", "Anything, can be tables too"}}.dump().size();
+    auto text = [](size_t n) { return "\"" + std::string(n, 'a') + "\""; };
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    struct Case {
+        const char* what;
+        std::string value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a table of exactly 1 MiB", text(fill), true},
+        {"a table one byte larger", text(fill + 1), false},
+        {"a value of 1.1 MB", text(1100000), false},
+        {"a value nested 63 deep", nested(63), true},
+        {"a value nested 64 deep", nested(64), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            Harness h(o);
+            h.run("set money 5");
+            auto errors = errorsIn(h.run("set money " + c.value));
+            EXPECT_EQ(errors.size(), c.taken ? 0u : 1u);
+            if (!c.taken) {
+                EXPECT_EQ(h.state()["money"]["money"], 5);  // as it was
+                continue;
+            }
+            h.run("quit");
+        }
+        engine::LogCapture log;  // the next start reads it back without a word
+        Harness next(o);
+        EXPECT_EQ(next.state()["money"]["money"], Json::parse(c.value));
+        EXPECT_TRUE(log.lines().empty()) << log.text();
+    }
+    std::filesystem::remove_all(docs);
 }
 
 TEST(Driver, SystemEventsSaveEveryTableButTheStart) {

@@ -24,7 +24,7 @@ TEST(TextMetrics, WiderStringsMeasureWiderAndTheSameStringAlwaysTheSame) {
 
     // A second measurer (another backend, another run) agrees to the last bit.
     engine::TextMetrics fresh(engine::defaultFontTable());
-    for (const char* s : {"< Back", "Level 168", "Oh No! Your don't have", "\xc3\xa9t\xc3\xa9"}) {
+    for (const char* s : {"< Back", "Level 168", "Oh No! You don't have", "\xc3\xa9t\xc3\xa9"}) {
         SCOPED_TRACE(s);
         double w = m.width(kFont, 16, s);
         EXPECT_GT(w, 0);

@@ -42,10 +42,7 @@ TEST(LevelContent, EveryShippedRecordLoadsWithoutAFault) {
     level::Catalog catalog = shippedLevels();
     EXPECT_EQ(catalog.size(), files);
     for (const auto& r : catalog.records()) {
-        EXPECT_EQ(r.VideoAlert, r.LevelNum == 1
-                                    ? "Please check your connection to watch the video"
-                                    : "Please check your connection to watch the video 1")
-            << r.sceneName();
+        EXPECT_EQ(r.VideoAlert, "Please check your connection to watch the video") << r.sceneName();
     }
 }
 

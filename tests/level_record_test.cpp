@@ -47,8 +47,9 @@ class TempLevels {
     void write(const std::string& name, const std::string& text) const {
         std::ofstream(path_ / name, std::ios::binary) << text;
     }
-    Catalog load(std::vector<RecordError>& errors) const {
-        return Catalog::load(path_.string(), errors);
+    Catalog load(std::vector<RecordError>& errors,
+                 unsigned threads = engine::usableThreads()) const {
+        return Catalog::load(path_.string(), errors, threads);
     }
 
   private:
@@ -335,11 +336,11 @@ TEST(LevelRecord, EveryFaultOfEveryFileIsToldAndOnlyGoodRecordsLoad) {
         << told(errors);
 }
 
-// A folder large enough to be checked on several threads tells its faults in the files' order,
-// the same at every load, and loads every good record once.
-TEST(LevelRecord, AManyRecordFolderTellsItsFaultsInFileOrderAtEveryLoad) {
+// A folder large enough to be shared out tells its faults in the files' order and loads every
+// good record once, in the same order, however many threads check it.
+TEST(LevelRecord, AManyRecordFolderLoadsTheSameOnOneThreadOrMany) {
     TempLevels dir;
-    constexpr int kLevels = 80;
+    constexpr int kLevels = 120;  // enough files for seven threads
     for (int n = 1; n <= kLevels; ++n) {
         Json r = goodInline();
         r["LevelNum"] = n;
@@ -347,12 +348,14 @@ TEST(LevelRecord, AManyRecordFolderTellsItsFaultsInFileOrderAtEveryLoad) {
         r["NextLevel"] = n + 1;
         if (n == 7) r["Letters"][0] = "y";
         if (n == 41) r["BoxSize"] = "big";
+        if (n == 90) r["QuestWord"] = "Which bird\nsings at dusk?";
         dir.write("game" + std::to_string(n) + ".json", n == 66 ? "{" : r.dump());
     }
     std::vector<std::string> first;
-    for (int load = 0; load < 3; ++load) {
+    for (unsigned threads : {1u, 2u, 7u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
         std::vector<RecordError> errors;
-        Catalog catalog = dir.load(errors);
+        Catalog catalog = dir.load(errors, threads);
         EXPECT_EQ(catalog.size(), static_cast<size_t>(kLevels - 3));
         std::vector<std::string> files;
         for (const auto& e : errors) {
@@ -363,10 +366,15 @@ TEST(LevelRecord, AManyRecordFolderTellsItsFaultsInFileOrderAtEveryLoad) {
         EXPECT_EQ(std::vector<std::string>(files.begin(), files.begin() + 3),
                   (std::vector<std::string>{"game7.json", "game41.json", "game66.json"}))
             << told(errors);
-        std::vector<std::string> messages;
-        for (const auto& e : errors) messages.push_back(e.message());
-        if (load == 0) first = messages;
-        EXPECT_EQ(messages, first) << "load " << load;
+        std::vector<std::string> outcome;
+        for (const auto& e : errors) outcome.push_back("error " + e.message());
+        for (const auto& w : catalog.warnings()) outcome.push_back("warning " + w.message());
+        for (const auto& r : catalog.records()) {
+            outcome.push_back(std::to_string(r.LevelNum) + " " + r.QuestWord + " " + r.Answers +
+                              " " + r.NextScene + " " + std::to_string(r.NextLevel));
+        }
+        if (first.empty()) first = outcome;
+        EXPECT_EQ(outcome, first);
     }
 }
 
@@ -464,7 +472,7 @@ TEST(LevelRecord, AFirstFormRecordTakesWhatItLeavesOutFromItsTemplate) {
     EXPECT_EQ(r.ButtonFont, 16);
     EXPECT_EQ(r.NextScene, "menu2");
     EXPECT_EQ(r.NextLevel, 15);
-    EXPECT_EQ(r.VideoAlert, "Please check your connection to watch the video 1");
+    EXPECT_EQ(r.VideoAlert, "Please check your connection to watch the video");
     EXPECT_EQ(r.AnswerKey.size(), 14u);
 }
 
@@ -473,7 +481,7 @@ TEST(LevelRecord, AKeyTableRecordTakesTheKeyTableSizeOfItsTemplate) {
     for (const char* f : {"ButtonSizeX", "ButtonSizeY", "ButtonFont", "BoxSize", "HintOrder"}) {
         j.erase(f);
     }
-    j["VideoAlert"] = "Please check your connection to watch the video";
+    j["VideoAlert"] = "No video for now";
     std::vector<RecordError> errors;
     Catalog catalog = loadOne("game14.json", j.dump(), errors);
     ASSERT_TRUE(errors.empty()) << told(errors);
@@ -485,7 +493,7 @@ TEST(LevelRecord, AKeyTableRecordTakesTheKeyTableSizeOfItsTemplate) {
     EXPECT_EQ(r.ButtonSizeY, 26);
     EXPECT_EQ(r.ButtonFont, 16);
     EXPECT_EQ(r.HintOrder, (std::vector<int>{2, 5, 3, 4, 1, 6}));
-    EXPECT_EQ(r.VideoAlert, "Please check your connection to watch the video");
+    EXPECT_EQ(r.VideoAlert, "No video for now");
     ASSERT_EQ(r.AnswerKey.size(), 14u);
     EXPECT_EQ(r.AnswerKey[0].size(), 11u);
 }

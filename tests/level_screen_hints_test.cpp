@@ -101,6 +101,7 @@ TEST(LevelScreenHints, ShortOfCoinsTheNoticeStandsThenFadesBeforeAnythingActsAga
     EXPECT_EQ(saved(h, "money"), 98);
     EXPECT_EQ(saved(h, "hint"), 0);
     EXPECT_EQ(opacityOf(h, "text6"), 1);
+    EXPECT_EQ(h.object("text6")["text"], "Oh No! You don't have\nenough coins! :(");
     EXPECT_EQ(opacityOf(h, "Panel"), 1);
     EXPECT_EQ(opacityOf(h, "Dim"), 0.5);
     for (const char* gone : {"RevealB", "text4", "xB3"}) EXPECT_EQ(opacityOf(h, gone), 0) << gone;

@@ -75,6 +75,9 @@ TEST(LevelScreenRow, WinPaysWhatTheFlagAllowsAndMovesOnAfterTwoSeconds) {
         EXPECT_EQ(sounds(evs), heard);
         EXPECT_EQ(saved(h, "money"), c.coinsAfter);
         EXPECT_EQ(h.object("CoinText")["text"], std::to_string(c.coinsAfter));
+        // The win is stored whole at once: a run ended now must not play this level again.
+        EXPECT_EQ(saved(h, "lvlc"), 2);
+        EXPECT_EQ(saved(h, "hint"), 0);
         EXPECT_FALSE(row(h)["inputOn"]);
         EXPECT_EQ(h.object("WinCoin").is_null(), !c.paid);
 
@@ -86,11 +89,9 @@ TEST(LevelScreenRow, WinPaysWhatTheFlagAllowsAndMovesOnAfterTwoSeconds) {
         for (const char* gone : {"EraseB", "HintB", "Badge", "tile1", "tile14"}) {
             EXPECT_EQ(opacityOf(h, gone), 0) << gone;
         }
-        EXPECT_EQ(saved(h, "hint"), 3);
 
-        // At 1,000 ms the reward and the praise start to fade in and the hints are cleared.
+        // At 1,000 ms the reward and the praise start to fade in.
         h.run("wait 500");
-        EXPECT_EQ(saved(h, "hint"), 0);
         Json comm = h.object("Comm");
         ASSERT_FALSE(comm.is_null());
         EXPECT_EQ(comm["opacity"], 0);
@@ -111,7 +112,6 @@ TEST(LevelScreenRow, WinPaysWhatTheFlagAllowsAndMovesOnAfterTwoSeconds) {
         // The row stays in view until the next scene slides in.
         EXPECT_EQ(opacityOf(h, "letter6"), 1);
         EXPECT_EQ(opacityOf(h, "Quest"), 1);
-        EXPECT_EQ(saved(h, "lvlc"), 50);
 
         evs = h.run("wait 499");
         EXPECT_TRUE(sceneRequests(evs).empty());
@@ -119,8 +119,7 @@ TEST(LevelScreenRow, WinPaysWhatTheFlagAllowsAndMovesOnAfterTwoSeconds) {
         ASSERT_EQ(sceneRequests(evs), std::vector<std::string>{"game2"});
         EXPECT_EQ(Harness::only(evs, "scene")[0]["effect"], "fromRight");
         EXPECT_EQ(Harness::only(evs, "pause")[0]["file"], "win.wav");
-        // The level reached is stored before the next screen is built, which posts it.
-        EXPECT_EQ(saved(h, "lvlc"), 2);
+        // The next screen posts the level reached.
         auto posts = Harness::only(evs, "leaderboard");
         ASSERT_EQ(posts.size(), 1u);
         EXPECT_EQ(posts[0]["value"], 2);

@@ -66,9 +66,8 @@ TEST(LevelScreenVideo, EventsWithAnErrorAlertAndPayNothing) {
     };
     const Case cases[] = {
         {"game1", "adEnd error", true, false, "Please check your connection to watch the video"},
-        {"game16", "adEnd error", true, false, "Please check your connection to watch the video 1"},
-        {"game16", "adStart error", true, false,
-         "Please check your connection to watch the video 1"},
+        {"game16", "adEnd error", true, false, "Please check your connection to watch the video"},
+        {"game16", "adStart error", true, false, "Please check your connection to watch the video"},
         {"game16", "adStart ok", false, false, ""},
         {"game16", "adEnd none", false, false, ""},
         {"game16", "somethingElse ok", false, false, ""},
@@ -97,7 +96,7 @@ TEST(LevelScreenVideo, TheLatestScreensListenerAnswersAndPaysOnce) {
     auto evs = h.run("ad adEnd error\nalert OK\nad adEnd ok");
     auto alerts = Harness::only(evs, "alert");
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0]["message"], "Please check your connection to watch the video 1");
+    EXPECT_EQ(alerts[0]["message"], "Please check your connection to watch the video");
     EXPECT_EQ(saved(h, "money"), 10);
     // A video that ends after the level was left still pays.
     h.run("press BackText\nwait 500");

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -146,30 +147,60 @@ class Durability : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Durability, AWinSurvivesKillMinusNine) {
-    struct Case {
-        const char* when;
-        const char* wait;   // after the winning tap
-        json coins, level;  // on disk after the kill
-    };
-    const Case cases[] = {
-        {"one frame after the winning tap", "wait 17.3", 10, nullptr},
-        {"once the next level has come", "wait 2483.9", 10, 2},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.when);
+namespace {
+// The events of one kind among what the game wrote on its standard output.
+std::vector<json> eventsOf(const std::string& out, const std::string& ev) {
+    std::vector<json> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        json e = json::parse(line, nullptr, false);
+        if (e.is_object() && e.value("ev", "") == ev) found.push_back(e);
+    }
+    return found;
+}
+}  // namespace
+
+TEST_F(Durability, AWinKilledBeforeTheNextLevelComesIsStoredWhole) {
+    const char* whens[] = {"wait 17.3", "wait 1000", "wait 1999.9", "wait 2483.9"};
+    for (const char* wait : whens) {
+        SCOPED_TRACE(std::string("after the winning tap: ") + wait);
         fs::remove_all(docs);
-        Game game({"--headless", "--documents", docs.string()}, dir);
-        ASSERT_TRUE(game.started());
-        // The input stays open: the game waits for more and never sees the end of it or a quit.
-        game.send("press PlayB\nwait 512.25\n" + level_screen_test::kSolveLevel1 + c.wait +
-                  "\nstate\n");
-        ASSERT_TRUE(game.waitFor("\"ev\":\"state\"")) << game.errors();
-        game.signal(SIGKILL);
-        EXPECT_EQ(game.wait(), -2);
-        EXPECT_EQ(savedMoney(docs, "coinsample.txt"), c.coins);
-        EXPECT_EQ(savedMoney(docs, "Vad.txt"), c.level);
+        {
+            Game game({"--headless", "--documents", docs.string()}, dir);
+            ASSERT_TRUE(game.started());
+            // The input stays open: the game waits for more and never sees the end of it or a
+            // quit.
+            // A hint bought on the level is spent by its win.
+            game.send(
+                "set money 200\npress PlayB\nwait 512.25\npress HintB\npress RevealB\n"
+                "wait 600.5\n" +
+                level_screen_test::kSolveLevel1 + wait + "\nstate\n");
+            ASSERT_TRUE(game.waitFor("\"ev\":\"state\"")) << game.errors();
+            game.signal(SIGKILL);
+            EXPECT_EQ(game.wait(), -2);
+            // The reward, the level it opens and the spent hint went to the disk in one frame.
+            std::map<std::string, double> lastSaved;
+            for (const auto& e : eventsOf(slurp(dir / "out"), "save"))
+                lastSaved[e["file"]] = e["t"];
+            EXPECT_EQ(lastSaved["coinsample.txt"], lastSaved["Vad.txt"]);
+            EXPECT_EQ(lastSaved["coinsample.txt"], lastSaved["hint.txt"]);
+        }
+        EXPECT_EQ(savedMoney(docs, "coinsample.txt"), 200 - 99 + 10);
+        EXPECT_EQ(savedMoney(docs, "Vad.txt"), 2);
+        EXPECT_EQ(savedMoney(docs, "hint.txt"), 0);
         EXPECT_FALSE(fs::exists(docs / "coinsample.txt.tmp"));
+
+        // The next run's Play opens the next level; level 1 is not there to be paid again.
+        Game again({"--headless", "--documents", docs.string()}, dir);
+        ASSERT_TRUE(again.started());
+        again.send("press PlayB\nwait 512.25\nstate\nquit\n");
+        again.closeInput();
+        EXPECT_EQ(again.wait(), 0) << again.errors();
+        auto states = eventsOf(slurp(dir / "out"), "state");
+        ASSERT_EQ(states.size(), 1u);
+        EXPECT_EQ(states[0]["scene"], "game2");
+        EXPECT_EQ(states[0]["money"]["money"], 111);
+        EXPECT_EQ(states[0]["hint"]["money"], 0);
     }
 }
 

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -18,6 +22,7 @@
 #include "platform/sdl/local_leaderboard.hpp"
 #include "platform/sdl/mixer_audio.hpp"
 #include "platform/sdl/seeded_random.hpp"
+#include "platform/sdl/stderr_hold.hpp"
 #include "platform/sdl/system_browser.hpp"
 #include "support/harness.hpp"
 
@@ -142,6 +147,67 @@ TEST_F(Opener, ItsOwnOutputGoesNowhereAndAFailureIsOneLoggedLine) {
     }
 }
 
+TEST_F(Opener, OneRunsAtATimeAndClicksMeanwhileAreDroppedWithOneLine) {
+    // An opener that notes each start, then stays until the test lets it go (as one that waits
+    // for the browser it started does).
+    const std::string slow = dir.path + "/slow", starts = dir.path + "/starts.txt",
+                      release = dir.path + "/release";
+    std::ofstream(slow) << "#!/bin/sh\necho \"$1\" >> '" << starts << "'\n"
+                        << "i=0; while [ ! -e '" << release << "' ] && [ $i -lt 500 ]; do\n"
+                        << "  sleep 0.02; i=$((i+1)); done\n";
+    chmod(slow.c_str(), 0755);
+    struct Release {
+        std::string file;
+        ~Release() { std::ofstream{file}; }  // a failed check leaves no opener waiting
+    } letGo{release};
+    auto startsSoFar = [&] {
+        std::istringstream in(readFile(starts));
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    };
+    auto waitFor = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 250 && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done();
+    };
+
+    sdlfront::SystemBrowser browser(slow);
+    engine::LogCapture log;
+    const auto before = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100; ++i) {
+        browser.open("https://example.org/" + std::to_string(i));
+        browser.reap();
+    }
+    // The game never waited for the opener.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+    EXPECT_EQ(browser.running(), 1u);
+    ASSERT_TRUE(waitFor([&] { return !startsSoFar().empty(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(startsSoFar(), std::vector<std::string>{"https://example.org/0"});
+    ASSERT_EQ(log.lines().size(), 1u) << log.text();
+    EXPECT_NE(log.lines()[0].find("still opening https://example.org/0"), std::string::npos)
+        << log.lines()[0];
+
+    // Once it has ended, the next click opens again.
+    std::ofstream{release};
+    EXPECT_TRUE(waitFor([&] {
+        browser.reap();
+        return browser.running() == 0;
+    }));
+    fs::remove(release);
+    browser.open("https://example.org/again");
+    EXPECT_TRUE(waitFor([&] { return startsSoFar().size() == 2; }));
+    EXPECT_EQ(startsSoFar().back(), "https://example.org/again");
+    EXPECT_EQ(log.lines().size(), 1u) << log.text();
+    std::ofstream{release};
+    EXPECT_TRUE(waitFor([&] {
+        browser.reap();
+        return browser.running() == 0;
+    }));
+}
+
 TEST_F(Opener, AMissingOpenerIsReportedAndStopsNothing) {
     sdlfront::SystemBrowser browser(dir.path + "/no-such-opener");
     testing::internal::CaptureStderr();
@@ -201,6 +267,59 @@ TEST(MixerAudio, WithoutASoundDeviceTheGameGoesOnInSilence) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(audio.hasDevice());
     EXPECT_NE(err.find("no sound"), std::string::npos);
+}
+
+// A sound library that cannot find its device prints its whole search; the player reads the
+// game's one line and nothing of that.
+TEST(MixerAudio, TheSoundLibrarysOwnNoiseStaysOffTheTerminal) {
+    TempDir dir;
+    // A default device ALSA cannot make prints its search on every machine, card or none.
+    const std::string conf = dir.path + "/asound.conf";
+    std::ofstream(conf) << "pcm.!default { type no_such_plugin }\n";
+    setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
+    DriverOverride alsa("alsa");
+    testing::internal::CaptureStderr();
+    {
+        sdlfront::MixerAudio audio(GALDREN_ASSET_DIR);
+        EXPECT_FALSE(audio.hasDevice());
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("ALSA_CONFIG_PATH");
+    EXPECT_EQ(err.rfind("galdren-quiz: no sound (", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// What reaches descriptor 2 while held is given back; the game's own lines go out at once, to
+// the terminal or to whoever listens to the log.
+TEST(StderrHold, KeepsWhatLibrariesWriteAndLetsTheGamesLinesThrough) {
+    auto noise = [](const char* text) { ASSERT_GT(::write(2, text, std::strlen(text)), 0); };
+    testing::internal::CaptureStderr();
+    std::string held;
+    {
+        sdlfront::StderrHold hold;
+        noise("library noise 1\n");
+        engine::logLine("the game's line");
+        std::thread other([] { engine::logLine("a line from another thread"); });
+        other.join();
+        noise("library noise 2\n");
+        held = hold.release();
+        EXPECT_EQ(hold.release(), "");
+        noise("after\n");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "galdren-quiz: the game's line\ngaldren-quiz: a line from another thread\nafter\n");
+    EXPECT_EQ(held, "library noise 1\nlibrary noise 2\n");
+
+    engine::LogCapture log;
+    testing::internal::CaptureStderr();
+    {
+        sdlfront::StderrHold hold;
+        engine::logLine("to the listener");
+        noise("dropped\n");
+    }
+    engine::logLine("after the hold");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"to the listener", "after the hold"}));
 }
 
 TEST(SeededRandom, RepeatsForASeedAndKeepsToTheRangeBothEndsIncluded) {

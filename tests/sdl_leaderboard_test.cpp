@@ -20,6 +20,7 @@
 #include "engine/log.hpp"
 #include "platform/sdl/local_leaderboard.hpp"
 #include "support/harness.hpp"
+#include "support/open_fault.hpp"
 
 namespace {
 
@@ -94,6 +95,25 @@ TEST(LocalLeaderboardFile, WhateverStandsThereIsSetAsideAndTheScoreIsKept) {
         std::error_code ec;
         fs::remove_all(docs, ec);
     }
+}
+
+TEST(LocalLeaderboardFile, ABoardThatCannotBeReadIsLeftAsItIsAndToldOnce) {
+    const std::string docs = testing_support::makeTempDir("board");
+    sdlfront::LocalLeaderboard board(docs);
+    std::ofstream(board.file()) << "{\"lvid\": 30}\n";
+    {
+        testing_support::OpenFault denied(board.file(), EACCES);
+        engine::LogCapture log;
+        ASSERT_TRUE(postReturns(board, "lvid", 7));
+        ASSERT_TRUE(postReturns(board, "lvid", 8));
+        EXPECT_EQ(log.lines().size(), 1u) << log.text();
+        EXPECT_TRUE(log.contains(board.file() + " cannot be read: Permission denied"))
+            << log.text();
+    }
+    EXPECT_EQ(readFile(board.file()), "{\"lvid\": 30}\n");
+    EXPECT_FALSE(fs::exists(board.file() + ".bad"));
+    std::error_code ec;
+    fs::remove_all(docs, ec);
 }
 
 TEST(LocalLeaderboardFile, AKilledWriteLeavesNothingBehindAndAFolderThatCannotHoldItIsToldOnce) {

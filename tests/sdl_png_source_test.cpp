@@ -1,5 +1,5 @@
 // Reading an image at the size it is drawn: whatever the file's kind, size or layout, and however
-// the work is split, every pixel is the plain bilinear blend of the file's own pixels.
+// many threads share the work, every pixel is the plain bilinear blend of the file's own pixels.
 #ifdef GALDREN_HAVE_SDL
 
 #include <gtest/gtest.h>
@@ -131,30 +131,35 @@ TEST(PngSource, EveryKindAndSizeReadsAsThePlainBlendOfTheFilesPixels) {
                          std::to_string(s.h));
             const std::string file = dir + "/p.png";
             const auto held = writePng(file, s.sw, s.sh, k);
-            const int pitch = s.w * 4 + 12;  // rows need not be packed
-            std::vector<std::uint8_t> pixels(static_cast<size_t>(pitch) * s.h, 0xee);
-            bool opaque = false;
-            std::string why;
-            ASSERT_TRUE(sdlfront::readPngScaled(file, s.w, s.h, pixels.data(), pitch, opaque, why))
-                << why;
             const auto want = expected(held, s.sw, s.sh, s.w, s.h);
-            bool allOpaque = true;
-            int wrong = 0;
-            for (int y = 0; y < s.h; ++y) {
-                for (int x = 0; x < s.w; ++x) {
-                    const std::uint8_t* p = &pixels[static_cast<size_t>(y) * pitch + x * 4];
-                    const Bgra& e = want[y * s.w + x];
-                    allOpaque = allOpaque && p[3] == 255;
-                    if (p[0] != e.b || p[1] != e.g || p[2] != e.r || p[3] != e.a) {
-                        if (++wrong == 1)
-                            ADD_FAILURE() << "first wrong pixel (" << x << ", " << y << ")";
+            // However many threads share a large picture, the pixels are the same.
+            for (unsigned threads : {1u, 2u, 7u}) {
+                SCOPED_TRACE(std::to_string(threads) + " threads");
+                const int pitch = s.w * 4 + 12;  // rows need not be packed
+                std::vector<std::uint8_t> pixels(static_cast<size_t>(pitch) * s.h, 0xee);
+                bool opaque = false;
+                std::string why;
+                ASSERT_TRUE(sdlfront::readPngScaled(file, s.w, s.h, pixels.data(), pitch, opaque,
+                                                    why, threads))
+                    << why;
+                bool allOpaque = true;
+                int wrong = 0;
+                for (int y = 0; y < s.h; ++y) {
+                    for (int x = 0; x < s.w; ++x) {
+                        const std::uint8_t* p = &pixels[static_cast<size_t>(y) * pitch + x * 4];
+                        const Bgra& e = want[y * s.w + x];
+                        allOpaque = allOpaque && p[3] == 255;
+                        if (p[0] != e.b || p[1] != e.g || p[2] != e.r || p[3] != e.a) {
+                            if (++wrong == 1)
+                                ADD_FAILURE() << "first wrong pixel (" << x << ", " << y << ")";
+                        }
                     }
+                    EXPECT_EQ(pixels[static_cast<size_t>(y) * pitch + s.w * 4], 0xee)
+                        << "wrote past the row";
                 }
-                EXPECT_EQ(pixels[static_cast<size_t>(y) * pitch + s.w * 4], 0xee)
-                    << "wrote past the row";
+                EXPECT_EQ(wrong, 0);
+                EXPECT_EQ(opaque, allOpaque);
             }
-            EXPECT_EQ(wrong, 0);
-            EXPECT_EQ(opaque, allOpaque);
         }
     }
     std::error_code ec;
@@ -226,17 +231,21 @@ TEST(PngSource, ABrokenOrCutFileIsRefusedWithAReason) {
     };
     for (const Case& c :
          {Case{"no file", 0}, Case{"cut in the header", 20}, Case{"cut in the pixels", full / 2}}) {
-        SCOPED_TRACE(c.what);
         writePng(file, 600, 700, rgb);
         if (c.keep == 0)
             fs::remove(file);
         else
             fs::resize_file(file, c.keep);
-        std::vector<std::uint32_t> pixels(550 * 650);
-        bool opaque = false;
-        std::string why;
-        EXPECT_FALSE(sdlfront::readPngScaled(file, 550, 650, pixels.data(), 550 * 4, opaque, why));
-        EXPECT_FALSE(why.empty());
+        // Cut off while other threads blend the rows before the cut.
+        for (unsigned threads : {1u, 2u, 7u}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(threads) + " threads");
+            std::vector<std::uint32_t> pixels(550 * 650);
+            bool opaque = false;
+            std::string why;
+            EXPECT_FALSE(sdlfront::readPngScaled(file, 550, 650, pixels.data(), 550 * 4, opaque,
+                                                 why, threads));
+            EXPECT_FALSE(why.empty());
+        }
     }
     std::error_code ec;
     fs::remove_all(dir, ec);

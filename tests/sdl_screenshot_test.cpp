@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/display_config.hpp"
 #include "platform/sdl/frontend.hpp"
@@ -16,6 +17,7 @@
 #include "sdl_asset_pixels.hpp"
 #include "sdl_process.hpp"
 #include "support/harness.hpp"
+#include "support/open_fault.hpp"
 
 namespace {
 
@@ -32,6 +34,14 @@ HarnessOptions phone() {
     o.pixelWidth = 640;
     o.pixelHeight = 960;
     return o;
+}
+
+// Lets the driver's screenshot command draw, as the program's does, for a phone() session.
+void drawsShots(Harness& h) {
+    h.driver().screenshot = [&h](const std::string& f, std::string& why) {
+        return sdlfront::renderToPng(h.runtime(), GALDREN_ASSET_DIR,
+                                     app::chooseDisplay("iPhone", 640, 960), f, why);
+    };
 }
 
 int px(double units) {
@@ -66,10 +76,7 @@ class LevelOneShot : public ::testing::Test {
         ASSERT_FALSE(h.object("slot1").is_null()) << "level 1 did not build";
         dir = testing_support::makeTempDir("shot");
         file = dir + "/level1.png";
-        h.driver().screenshot = [this](const std::string& f, std::string& why) {
-            return sdlfront::renderToPng(h.runtime(), GALDREN_ASSET_DIR,
-                                         app::chooseDisplay("iPhone", 640, 960), f, why);
-        };
+        drawsShots(h);
         auto errors = Harness::only(h.run("screenshot " + file), "error");
         ASSERT_TRUE(errors.empty()) << errors.front().dump();
     }
@@ -144,6 +151,67 @@ TEST(ScreenshotCommand, RunsAScriptAndWritesItsLastFrame) {
     EXPECT_EQ(shot.width(), 640);
     EXPECT_EQ(shot.height(), 960);
     expectAssetAt(shot, "box@2x.png", 80, 288, 25, 25, 25, 25);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+TEST(ScreenshotCommand, AShotThatCannotBeWrittenFailsAndLeavesNoPartialFile) {
+    const fs::path dir = testing_support::makeTempDir("shotfail");
+    const std::string script = (dir / "script.txt").string();
+    std::ofstream(script) << "wait 100\n";
+    const fs::path old = dir / "old.png";
+    std::ofstream(old) << "an earlier shot";
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a full device", "/dev/full", "cannot write /dev/full: No space left on device"},
+        {"a folder", dir.string(), "is a folder"},
+        {"a missing folder", (dir / "none" / "x.png").string(), "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = (dir / "out.txt").string();
+        sdl_test::Child game({GALDREN_BINARY, "--documents", (dir / "docs").string(),
+                              "--screenshot", c.file, "--script", script},
+                             {}, out);
+        ASSERT_GT(game.pid(), 0);
+        EXPECT_EQ(game.wait(std::chrono::seconds(30)), 1);
+        const std::string told = testing_support::readFile(out);
+        EXPECT_NE(told.find("no screenshot: "), std::string::npos) << told;
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+
+        // The driver's command says so with an error, and the run goes on.
+        Harness h(phone());
+        drawsShots(h);
+        auto evs = h.run("screenshot " + c.file + "\nstate");
+        auto errors = Harness::only(evs, "error");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0]["message"].get<std::string>().find(c.told), std::string::npos)
+            << errors[0];
+        EXPECT_EQ(evs.back()["ev"], "state");
+    }
+
+    // A write that fails part of the way leaves the earlier file as it was and nothing beside it.
+    Harness h(phone());
+    drawsShots(h);
+    {
+        testing_support::OpenFault full(old.string() + "." + std::to_string(getpid()) + ".tmp",
+                                        ENOSPC);
+        auto errors = Harness::only(h.run("screenshot " + old.string()), "error");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0]["message"].get<std::string>().find("No space left on device"),
+                  std::string::npos)
+            << errors[0];
+    }
+    EXPECT_EQ(testing_support::readFile(old.string()), "an earlier shot");
+    EXPECT_TRUE(Harness::only(h.run("screenshot " + old.string()), "error").empty());
+    EXPECT_EQ(PngPixels(old.string()).width(), 640);
+    std::set<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir)) files.insert(e.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"docs", "old.png", "out.txt", "script.txt"}));
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

@@ -89,6 +89,38 @@ TEST_F(SettingsFile, AValueOfTheWrongKindOrAnUnknownKeyIsIgnoredWithAWarning) {
     EXPECT_EQ(warningCount(), 3) << warnings.text();
 }
 
+TEST_F(SettingsFile, ManyUnknownKeysAreNamedAFewAtATimeThenCounted) {
+    struct Case {
+        int unknown;
+        std::vector<std::string> lines;  // a part of each warning, in order
+    };
+    const Case cases[] = {
+        {5, {"\"k0\"", "\"k1\"", "\"k2\"", "\"k3\"", "\"k4\""}},
+        {6, {"\"k0\"", "\"k1\"", "\"k2\"", "\"k3\"", "\"k4\"", "1 more unknown key ignored"}},
+        {60000,
+         {"\"k0\"", "\"k1\"", "\"k10\"", "\"k100\"", "\"k1000\"",
+          "59995 more unknown keys ignored"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unknown);
+        std::string text = R"({"videoFails": true)";
+        for (int i = 0; i < c.unknown; ++i) text += ",\"k" + std::to_string(i) + "\":0";
+        auto s = load(text + "}");
+        EXPECT_TRUE(s.videoFails) << "the known keys still count";
+        ASSERT_EQ(warnings.lines().size(), c.lines.size()) << warnings.text();
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_NE(warnings.lines()[i].find(c.lines[i]), std::string::npos)
+                << warnings.lines()[i];
+        }
+    }
+    // A key that would drive the terminal or fill it is shown escaped and cut short.
+    load("{\"\\u001b[2J" + std::string(5000, 'x') + "\": 1}");
+    ASSERT_EQ(warnings.lines().size(), 1u);
+    EXPECT_EQ(warnings.lines()[0].find('\x1b'), std::string::npos);
+    EXPECT_NE(warnings.lines()[0].find("\\u001b[2Jxxx"), std::string::npos) << warnings.lines()[0];
+    EXPECT_LT(warnings.lines()[0].size(), file.size() + 100);
+}
+
 TEST_F(SettingsFile, PixelsAreTwoPlainNumbersFrom16To16384) {
     struct Case {
         const char* text;
@@ -120,7 +152,10 @@ TEST_F(SettingsFile, PixelsAreTwoPlainNumbersFrom16To16384) {
             EXPECT_FALSE(s.pixelWidth);
             EXPECT_FALSE(s.pixelHeight);
             EXPECT_EQ(warningCount(), 1);
-            EXPECT_NE(warnings.text().find("pixels"), std::string::npos);
+            EXPECT_NE(warnings.text().find(
+                          "pixels must be a text WxH, two whole numbers from 16 to 16384"),
+                      std::string::npos)
+                << warnings.text();
         }
         // The command line takes the same values.
         auto parse = [&] { return app::parseCommandLine({"--pixels", c.text}, "/src", "/assets"); };

@@ -187,14 +187,14 @@ class WindowSoak : public ::testing::Test {
   protected:
     void SetUp() override {
 #ifndef GALDREN_HAVE_XTEST
-        GTEST_SKIP() << "built without XTest (scripts/deps installs libxtst-dev)";
+        WINDOW_TEST_CANNOT_RUN("built without XTest (scripts/deps installs libxtst-dev)");
 #endif
         if (const char* s = std::getenv("GALDREN_SOAK_SEED")) seed = std::strtoul(s, nullptr, 10);
         server = std::make_unique<x11_test::VirtualServer>(kPixelsW + 100, kPixelsH + 60,
                                                            dir + "/xvfb.txt");
         if (server->name().empty()) {
-            GTEST_SKIP() << "no virtual X server (scripts/deps installs Xvfb):\n"
-                         << tail(dir + "/xvfb.txt");
+            WINDOW_TEST_CANNOT_RUN("no virtual X server (scripts/deps installs Xvfb):\n"
+                                   << tail(dir + "/xvfb.txt"));
         }
         // The link icon opens the page through this stand-in rather than a real browser.
         fs::create_directories(dir + "/bin");

@@ -205,7 +205,8 @@ TEST_F(InWindow, DrawsEveryChangeAndNothingWhileNothingMoves) {
 }
 
 // While nothing is drawn the loop sleeps until the next timer or transition is due, never past
-// a quarter of a second (to notice a stop signal), and not at all while a video plays.
+// a quarter of a second (to notice a stop signal), and not at all while a video plays, unless the
+// window is away: then the video stands still with everything else.
 TEST_F(InWindow, TheIdleLoopSleepsUntilTheNextTimerAndNoLonger) {
     frames(5);
     EXPECT_EQ(window.idleWaitMs(), 250) << "nothing pending";
@@ -217,6 +218,12 @@ TEST_F(InWindow, TheIdleLoopSleepsUntilTheNextTimerAndNoLonger) {
     EXPECT_EQ(window.idleWaitMs(), 250) << "the next is further off than the longest sleep";
     window.services().modal().playVideo(3000, nullptr, nullptr);
     EXPECT_EQ(window.idleWaitMs(), 0) << "the video's bar moves with the clock";
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    frames(1);
+    EXPECT_EQ(window.idleWaitMs(), 250) << "suspended during the video";
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    frames(1);
+    EXPECT_EQ(window.idleWaitMs(), 0) << "the video goes on";
 }
 
 TEST_F(InWindow, FocusSuspendsAndResumesAndClosingExitsEachSaving) {

@@ -2,25 +2,34 @@
 // frame it changed in and on every system event but the start; whatever stands in a file's place
 // is set aside, never read into a crash or a hang.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "app/json_store.hpp"
+#include "app/saved_file.hpp"
 #include "engine/log.hpp"
 #include "level_screen_support.hpp"
 #include "support/harness.hpp"
+#include "support/open_fault.hpp"
 
 namespace fs = std::filesystem;
 using engine::SystemEventType;
 using nlohmann::json;
 using testing_support::Harness;
+using testing_support::OpenFault;
 
 namespace {
 
@@ -53,6 +62,33 @@ struct AppRun {
     app::StoreRegistry stores;
     std::vector<std::string> saved;
 };
+
+// While it lives, files are opened with the rights of another user (for a test run by root).
+class ActingAs {
+  public:
+    explicit ActingAs(uid_t user) : acting_(seteuid(user) == 0) {}
+    ~ActingAs() {
+        if (acting_ && seteuid(0) != 0) std::abort();
+    }
+    ActingAs(const ActingAs&) = delete;
+    ActingAs& operator=(const ActingAs&) = delete;
+    bool acting() const { return acting_; }
+
+  private:
+    bool acting_;
+};
+
+// A listening socket at p, as a program that talks through the file system leaves.
+void bindSocket(const fs::path& p) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(p.string().size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, p.c_str());
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+}
 
 struct Store : testing::Test {
     std::string dir = testing_support::makeTempDir("store");
@@ -133,6 +169,7 @@ TEST_F(Store, WhateverIsNotAUsableTableIsSetAsideAndTheDefaultIsUsed) {
         const char* told;                                 // what the log says of it
         std::function<void(const fs::path&)> put;         // puts it in the file's place
         std::function<void(const fs::path&)> checkAside;  // what the set-aside copy holds
+        const char* at = "Vad.txt";  // or the temporary's place, where it would block every save
     };
     auto textCase = [](const char* what, const char* told, const std::string& t) {
         return Case{what, told, [t](const fs::path& p) { writeFile(p, t); },
@@ -145,6 +182,10 @@ TEST_F(Store, WhateverIsNotAUsableTableIsSetAsideAndTheDefaultIsUsed) {
         textCase("a JSON number", notObject, "42"),
         textCase("empty", notObject, ""),
         textCase("cut short", notObject, "{\"money\": 12, \"someDefault"),
+        // The parser would stop at the NUL and take what comes before for the whole file.
+        textCase("text after a NUL", notObject, std::string("{\"money\":77}\0garbage", 21)),
+        textCase("a NUL alone after the object", notObject, std::string("{\"money\":77}\0", 13)),
+        textCase("text after the object", notObject, "{\"money\":77} {}"),
         // Would load, then overflow the stack of every save that prints it.
         textCase("an object nested 100,000 deep", "nests deeper than 64", nestedObject(100000)),
         textCase("an object nested 65 deep", "nests deeper than 64", nestedObject(65)),
@@ -162,28 +203,153 @@ TEST_F(Store, WhateverIsNotAUsableTableIsSetAsideAndTheDefaultIsUsed) {
              writeFile(p / "keep.me", "precious");
          },
          [](const fs::path& p) { EXPECT_EQ(readFile(p / "keep.me"), "precious"); }},
+        {"a socket", "is a socket rather than a file", bindSocket,
+         [](const fs::path& p) { EXPECT_TRUE(fs::is_socket(fs::symlink_status(p))); }},
+        {"a link to itself", "is a link that leads round in a loop",
+         [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
+         [](const fs::path& p) { EXPECT_EQ(fs::read_symlink(p), "Vad.txt"); }},
+        {"a folder at the temporary file's place", "is a folder in the way of saves",
+         [](const fs::path& p) {
+             fs::create_directories(p);
+             writeFile(p / "keep.me", "precious");
+         },
+         [](const fs::path& p) { EXPECT_EQ(readFile(p / "keep.me"), "precious"); }, "Vad.txt.tmp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir);
         fs::create_directories(dir);
-        c.put(file("Vad.txt"));
+        c.put(file(c.at));
+        const std::string aside = std::string(c.at) + ".bad";
 
         engine::LogCapture log;
         AppRun run(dir);
         auto t = run.stores.load("Vad");
         EXPECT_EQ(*t, kNewTable);
-        c.checkAside(file("Vad.txt.bad"));  // kept as it was
+        c.checkAside(file(aside));  // kept as it was
         ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_TRUE(log.contains(file("Vad.txt").string() + " " + c.told)) << log.lines()[0];
-        EXPECT_TRUE(log.contains("set aside as " + file("Vad.txt.bad").string()));
+        EXPECT_TRUE(log.contains(file(c.at).string() + " " + c.told)) << log.lines()[0];
+        EXPECT_TRUE(log.contains("set aside as " + file(aside).string()));
 
         (*t)["money"] = 3;
         run.rt.systemEvent(SystemEventType::ApplicationSuspend);
         EXPECT_EQ(json::parse(readFile(file("Vad.txt")))["money"], 3);
-        c.checkAside(file("Vad.txt.bad"));
-        EXPECT_EQ(filesIn(dir), (std::set<std::string>{"Vad.txt", "Vad.txt.bad"}));
+        c.checkAside(file(aside));
+        EXPECT_EQ(filesIn(dir), (std::set<std::string>{"Vad.txt", aside}));
     }
+}
+
+TEST_F(Store, AFileThatCannotBeReadIsLeftAsItIsAndNeverWrittenOver) {
+    const std::string good = "{\"money\": 500}";
+    struct Case {
+        const char* what;
+        int err;  // injected on opening the file; 0: made for real
+    };
+    std::vector<Case> cases = {
+        {"no permission", EACCES},          {"not permitted", EPERM},
+        {"a read-only file system", EROFS}, {"a disk error", EIO},
+        {"too many open files", EMFILE},
+    };
+    // Root reads every file whatever its mode; the game's player would not, so root plays one.
+    const bool root = geteuid() == 0;
+    const uid_t nobody = 65534;
+    cases.push_back({root ? "a file of another user with mode 600" : "a file with mode 000", 0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        writeFile(file("coinsample.txt"), good);
+        std::optional<OpenFault> fault;
+        std::optional<ActingAs> player;
+        if (c.err) {
+            fault.emplace(file("coinsample.txt"), c.err);
+        } else if (root) {
+            fs::permissions(file("coinsample.txt"), fs::perms::owner_read | fs::perms::owner_write);
+            // Open to all, as it must be for the game to save there at all.
+            fs::permissions(dir, fs::perms::all);
+            player.emplace(nobody);
+            ASSERT_TRUE(player->acting());
+        } else {
+            fs::permissions(file("coinsample.txt"), fs::perms::none);
+        }
+        const std::string reason = std::strerror(c.err ? c.err : EACCES);
+        {
+            engine::LogCapture log;
+            AppRun run(dir);
+            auto t = run.stores.load("coinsample");
+            auto other = run.stores.load("Vad");
+            EXPECT_EQ(*t, kNewTable);  // the defaults, not what the file may hold
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_TRUE(
+                log.contains(file("coinsample.txt").string() + " cannot be read: " + reason))
+                << log.lines()[0];
+            EXPECT_TRUE(log.contains("left as it is")) << log.lines()[0];
+
+            // The game plays on with the table in memory; the other tables save as ever.
+            (*t)["money"] = 7;
+            (*other)["money"] = 8;
+            run.rt.advance(1000 / 60.0 + 0.1);
+            run.rt.systemEvent(SystemEventType::ApplicationSuspend);
+            run.rt.advance(20000.5);  // no retry either: there was no failed write
+            EXPECT_EQ((*t)["money"], 7);
+            EXPECT_EQ(std::set<std::string>(run.saved.begin(), run.saved.end()),
+                      std::set<std::string>{"Vad.txt"});
+            EXPECT_EQ(log.lines().size(), 1u);
+        }
+        player.reset();
+        fault.reset();
+        fs::permissions(file("coinsample.txt"), fs::perms::owner_all);
+        EXPECT_EQ(readFile(file("coinsample.txt")), good);
+        EXPECT_EQ(filesIn(dir), (std::set<std::string>{"coinsample.txt", "Vad.txt"}));
+    }
+}
+
+TEST_F(Store, AFailedSaveIsTriedAgainOnItsOwnUntilItWorks) {
+    engine::LogCapture log;
+    AppRun run(dir);
+    auto t = run.stores.load("Vad");
+    OpenFault full(file("Vad.txt.tmp"), ENOSPC);
+    (*t)["money"] = 1;
+    run.rt.advance(17);  // the frame's save fails
+    EXPECT_TRUE(run.saved.empty());
+    EXPECT_EQ(full.tries(), 1);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("No space left on device")) << log.lines()[0];
+
+    // Tried again after 1 s, then after 2, 4, 8 and 16 s, and every 16 s from then on.
+    const std::pair<double, int> triesBy[] = {
+        {999, 1}, {1000.5, 2}, {3000.5, 3}, {7000.5, 4}, {15000.5, 5}, {31000.5, 6}, {47000.5, 7},
+    };
+    double at = 17;
+    for (const auto& [until, tries] : triesBy) {
+        run.rt.advance(17 + until - at);
+        at = 17 + until;
+        EXPECT_EQ(full.tries(), tries) << "by " << until << " ms after the failure";
+    }
+    EXPECT_TRUE(run.saved.empty());
+    EXPECT_EQ(log.lines().size(), 1u);  // told once
+
+    // Space comes back: the next try writes what the game holds, with no change to prompt it.
+    full.failWith(0);
+    (*t)["money"] = 2;
+    run.rt.systemEvent(SystemEventType::ApplicationSuspend);  // a save on its way works too
+    EXPECT_EQ(run.saved.size(), 1u);
+    run.rt.advance(17);
+    run.saved.clear();
+    full.failWith(ENOSPC);
+    (*t)["money"] = 3;
+    run.rt.systemEvent(SystemEventType::ApplicationSuspend);
+    EXPECT_EQ(log.lines().size(), 2u);  // told again: a save worked in between
+    full.failWith(0);
+    run.rt.advance(999);
+    EXPECT_TRUE(run.saved.empty());
+    run.rt.advance(2);  // 1 s again, not the 16 s it had grown to
+    EXPECT_EQ(run.saved, std::vector<std::string>{"Vad.txt"});
+    EXPECT_EQ(json::parse(readFile(file("Vad.txt")))["money"], 3);
+    const int tries = full.tries();
+    run.rt.advance(60000);
+    EXPECT_EQ(full.tries(), tries);  // nothing left to try
+    EXPECT_EQ(filesIn(dir), std::set<std::string>{"Vad.txt"});
 }
 
 TEST_F(Store, TablesUpToTheLimitsAreReadAsTheyAre) {

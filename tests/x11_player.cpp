@@ -1,5 +1,17 @@
 #include "x11_player.hpp"
 
+#include <cstdlib>
+#include <cstring>
+
+namespace x11_test {
+
+bool skipWindowTests() {
+    const char* skip = std::getenv("GALDREN_SKIP_WINDOW_TESTS");
+    return skip && std::strcmp(skip, "1") == 0;
+}
+
+}  // namespace x11_test
+
 #ifdef GALDREN_HAVE_XTEST
 
 #include <X11/Xatom.h>
@@ -38,13 +50,29 @@ int ignoreError(Display*, XErrorEvent*) {
     return 0;
 }
 
+// A WM_PROTOCOLS message as a window manager sends it; stamp goes where it puts its time stamp.
+void sendProtocol(Display* d, Window w, Atom protocols, Atom which, long stamp) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = protocols;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(which);
+    e.xclient.data.l[1] = stamp;
+    e.xclient.data.l[2] = static_cast<long>(w);
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XFlush(d);
+}
+
 }  // namespace
 
-VirtualServer::VirtualServer(int width, int height, const std::string& logFile) {
+VirtualServer::VirtualServer(int width, int height, const std::string& logFile,
+                             const std::vector<std::string>& options) {
     const std::string numberFile = logFile + ".display";
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     std::vector<std::string> argv = {"Xvfb", "-displayfd", "3",   "-screen", "0",
                                      screen, "-nolisten",  "tcp", "-noreset"};
+    argv.insert(argv.end(), options.begin(), options.end());
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
@@ -76,9 +104,14 @@ VirtualServer::VirtualServer(int width, int height, const std::string& logFile) 
     }
 }
 
+void VirtualServer::signal(int sig) const {
+    if (pid_ > 0) kill(pid_, sig);
+}
+
 VirtualServer::~VirtualServer() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
+    kill(pid_, SIGCONT);
     const auto until = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < until) {
         if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
@@ -174,19 +207,17 @@ void Player::focusAway() {
     XFlush(dpy(display_));
 }
 
+bool Player::focused() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy(display_), &focus, &revert);
+    return focus == window_;
+}
+
 bool Player::ping(std::chrono::milliseconds limit) {
     Display* d = dpy(display_);
     const long mine = ++serial_;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window_;
-    e.xclient.message_type = protocols_;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(pingAtom_);
-    e.xclient.data.l[1] = mine;  // where a window manager puts its time stamp
-    e.xclient.data.l[2] = static_cast<long>(window_);
-    XSendEvent(d, window_, False, NoEventMask, &e);
-    XFlush(d);
+    sendProtocol(d, window_, protocols_, pingAtom_, mine);
     const auto until = Clock::now() + limit;
     while (true) {
         while (XPending(d)) {
@@ -248,11 +279,16 @@ void Player::expose() {
 }
 
 void Player::resize(int width, int height) {
-    Display* d = dpy(display_);
-    XResizeWindow(d, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    XSync(d, False);
+    XResizeWindow(dpy(display_), window_, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
+    XFlush(dpy(display_));
     width_ = width;
     height_ = height;
+}
+
+void Player::close() {
+    Display* d = dpy(display_);
+    sendProtocol(d, window_, protocols_, XInternAtom(d, "WM_DELETE_WINDOW", False), CurrentTime);
 }
 
 }  // namespace x11_test

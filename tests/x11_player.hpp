@@ -4,6 +4,7 @@
 // and the window manager's ping, which a window answers only while its event loop is turning.
 // Xlib stays out of this header (its macros clash with ordinary names).
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -13,15 +14,36 @@
 
 namespace x11_test {
 
+// Whether GALDREN_SKIP_WINDOW_TESTS=1 asks for the real-window tests to be skipped.
+bool skipWindowTests();
+
+}  // namespace x11_test
+
+// For a real-window test that cannot have its X server (or was built without XTest): it fails,
+// since ctest counts a skipped test as passed, unless GALDREN_SKIP_WINDOW_TESTS=1 asks for the
+// real-window tests to be skipped, as on a machine without Xvfb.
+#define WINDOW_TEST_CANNOT_RUN(why)                                                     \
+    do {                                                                                \
+        if (x11_test::skipWindowTests()) GTEST_SKIP() << why;                           \
+        FAIL() << why << "\n(GALDREN_SKIP_WINDOW_TESTS=1 skips the real-window tests)"; \
+    } while (0)
+
+namespace x11_test {
+
 class VirtualServer {
   public:
     // Starts Xvfb on a display number it picks itself (no race with other servers starting), with
     // one screen of that size; its output goes to logFile. name() is empty if it did not start.
-    VirtualServer(int width, int height, const std::string& logFile);
+    // options go to Xvfb as they are ("-extension", "MIT-SHM" serves without shared memory).
+    VirtualServer(int width, int height, const std::string& logFile,
+                  const std::vector<std::string>& options = {});
     ~VirtualServer();  // stops the server this started, and only that
     VirtualServer(const VirtualServer&) = delete;
     VirtualServer& operator=(const VirtualServer&) = delete;
     const std::string& name() const { return name_; }  // ":N"
+    // Sends the server a signal: SIGSTOP for a display that stops answering, SIGKILL for one that
+    // goes away. The server is continued before it is stopped at the end.
+    void signal(int sig) const;
 
   private:
     pid_t pid_ = -1;
@@ -48,16 +70,18 @@ class Player {
     // The keyboard focus to the window, or away from it to nothing, as a window manager would.
     void focusWindow();
     void focusAway();
+    bool focused();  // whether the window has the keyboard focus
     // The window manager's liveness check (_NET_WM_PING): true once the window has answered.
     bool ping(std::chrono::milliseconds limit);
+    // What a window manager does when the frame is dragged to a new size, or its close box used.
+    void resize(int width, int height);
+    void close();
 
     // What the server shows of the window, row by row, as 0xRRGGBB; empty if it cannot be read.
     // The width and height are the window's as of now.
     std::vector<std::uint32_t> grab();
     // Covers the window with another one for a moment, so that it is sent exposures.
     void expose();
-    // Resizes the window, as a window manager would on a drag of its frame.
-    void resize(int width, int height);
 
   private:
     void* display_ = nullptr;  // Display*

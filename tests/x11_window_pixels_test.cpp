@@ -66,7 +66,7 @@ class WindowPixels : public ::testing::TestWithParam<Size> {
   protected:
     void SetUp() override {
 #ifndef GALDREN_HAVE_XTEST
-        GTEST_SKIP() << "built without X11 and XTest (scripts/deps installs them)";
+        WINDOW_TEST_CANNOT_RUN("built without X11 and XTest (scripts/deps installs them)");
 #endif
     }
     void TearDown() override {
@@ -143,7 +143,10 @@ constexpr Changes at(double x, double y) {
 TEST_P(WindowPixels, TheServerShowsAFreshScreenshotOfTheSameFrameAfterEveryStep) {
     const Size size = GetParam();
     x11_test::VirtualServer server(size.w + 60, size.h + 60, dir + "/xvfb.txt");
-    ASSERT_FALSE(server.name().empty()) << readFile(dir + "/xvfb.txt");
+    if (server.name().empty()) {
+        WINDOW_TEST_CANNOT_RUN("no virtual X server (scripts/deps installs Xvfb):\n"
+                               << readFile(dir + "/xvfb.txt"));
+    }
     const std::string log = dir + "/output.txt";
     sdl_test::Child run(
         {GALDREN_BINARY, "--documents", dir + "/docs", "--settings", dir + "/no-settings.json",

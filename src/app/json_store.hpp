@@ -9,10 +9,13 @@
 // never leaves half a file. What stands at a store's path and is not a usable table (not a regular
 // file, larger than 1 MiB, nested deeper than 64, not a JSON object) is set aside under the first
 // free name of NAME.txt.bad, NAME.txt.bad.1, ... and the store starts from a new table; a
-// temporary file left by a run killed mid-write is removed. A table that cannot be written stays
-// in memory, the game goes on, and the log says so once (again only after a save has worked in
-// between); the next change or system event tries again. A file that can be neither read nor set
-// aside is never written over.
+// temporary file left by a run killed mid-write is removed, and anything else in its place set
+// aside. A table that cannot be written stays in memory, the game goes on, and the log says so
+// once (again only after a save has worked in between); the save is tried again on its own, after
+// a second and then at longer waits, as well as at the next change or system event; at the exit,
+// one line names every table that could not be written. A file that exists but cannot be read (no
+// permission, say), or that cannot be set aside, is left as it is and never written over: its table
+// plays on from the defaults, in memory only.
 
 #include <functional>
 #include <map>
@@ -54,9 +57,13 @@ class StoreRegistry {
         // as loaded and filled in before the start. A change is a difference from it.
         nlohmann::json settled;
         std::string settledText;
-        bool writable = true;  // false: the file could be neither read nor set aside
+        bool writable = true;  // false: the file is left as it is (unreadable, or not set aside)
+        bool failed = false;   // its last write failed; a retry is on its way
     };
     bool write(const std::string& name, Store& store);
+    // Tries every failed store again after the current wait, unless a try is on its way already.
+    void retryLater();
+    void tellUnsavedAtExit();
 
     engine::Runtime& rt_;
     std::string dir_;
@@ -65,6 +72,20 @@ class StoreRegistry {
     engine::ListenerId frameListener_ = 0;
     bool started_ = false;
     bool failureTold_ = false;  // a failed save was logged and none has worked since
+    // The wait before a failed save is tried again on its own doubles at each failure up to the
+    // longest: soon enough that little is lost once space comes back, rare enough to cost
+    // nothing while it does not. It starts again from the first once every save has worked.
+    static constexpr double kFirstRetryMs = 1000;
+    static constexpr double kLongestRetryMs = 16000;
+    double retryDelayMs_ = kFirstRetryMs;
+    bool retryPending_ = false;
+    engine::TimerId retryTimer_ = 0;
+    // While the exit writes every table, what could not be written, told once all have been tried.
+    bool quitting_ = false;
+    struct Unsaved {
+        std::string file, why;
+    };
+    std::vector<Unsaved> unsavedAtExit_;
 };
 
 // What a table holds before its first save.

@@ -1,6 +1,7 @@
 #include "app/launch_options.hpp"
 
 #include <cstdlib>
+#include <limits>
 
 namespace app {
 
@@ -19,7 +20,7 @@ const char* usageText() {
            "  --platform NAME       platform name, e.g. Android\n"
            "  --signed-in           signed in to the game network\n"
            "  --settings FILE       settings file\n"
-           "  --seed N              seed of the random numbers\n"
+           "  --seed N              seed of the random numbers, 0 to 4294967295\n"
            "  --verbose             debug log on standard error\n";
 }
 
@@ -38,6 +39,20 @@ bool parseSide(const std::string& digits, int& out) {
     return true;
 }
 
+// A seed of plain digits that fits the generators' 32 bits: a sign, a space or a larger number
+// would silently stand for another seed.
+bool parseSeed(const std::string& digits, unsigned& out) {
+    if (digits.empty() || digits.size() > 10) return false;
+    unsigned long long v = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (v > std::numeric_limits<unsigned>::max()) return false;
+    out = static_cast<unsigned>(v);
+    return true;
+}
+
 std::string envOr(const char* name, const std::string& fallback) {
     const char* v = std::getenv(name);
     return v && *v ? std::string(v) : fallback;
@@ -53,6 +68,10 @@ std::string defaultDocumentsDir() {
 
 std::string defaultSettingsFile() {
     return envOr("XDG_CONFIG_HOME", home() + "/.config") + "/galdren-quiz/settings.json";
+}
+
+const char* pixelsRule() {
+    return "WxH, two whole numbers from 16 to 16384, e.g. 640x960";
 }
 
 bool parsePixels(const std::string& text, int& w, int& h) {
@@ -81,6 +100,8 @@ LaunchOptions parseCommandLine(const std::vector<std::string>& args, const std::
         const std::string& a = args[i];
         auto value = [&]() -> std::string {
             if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+            // An empty value would quietly fall back to the default (a folder, a file).
+            if (args[i + 1].empty()) throw UsageError(a + " needs a value, not an empty one");
             return args[++i];
         };
         if (a == "--headless")
@@ -110,15 +131,13 @@ LaunchOptions parseCommandLine(const std::vector<std::string>& args, const std::
         else if (a == "--verbose")
             o.verbose = true;
         else if (a == "--seed") {
-            std::string v = value();
-            char* end = nullptr;
-            unsigned long n = std::strtoul(v.c_str(), &end, 10);
-            if (v.empty() || *end != '\0') throw UsageError("--seed needs a whole number");
-            o.seed = static_cast<unsigned>(n);
+            if (!parseSeed(value(), o.seed))
+                throw UsageError("--seed needs a whole number from 0 to 4294967295");
             o.seedGiven = true;
         } else if (a == "--pixels") {
             int w = 0, h = 0;
-            if (!parsePixels(value(), w, h)) throw UsageError("--pixels needs WxH, e.g. 640x960");
+            if (!parsePixels(value(), w, h))
+                throw UsageError(std::string("--pixels needs ") + pixelsRule());
             o.pixelWidth = w;
             o.pixelHeight = h;
             o.pixelsGiven = true;

@@ -40,6 +40,8 @@ const char* usageText();
 // from 16 to 16384. Anything else (signs, spaces, a third number, a value past the bounds) is
 // refused. Fills w and h only on success.
 bool parsePixels(const std::string& text, int& w, int& h);
+// What parsePixels takes, in words, for the messages that refuse a value.
+const char* pixelsRule();
 
 std::string defaultDocumentsDir();
 std::string defaultSettingsFile();

@@ -18,6 +18,16 @@ std::string errnoText(int err) {
     return std::strerror(err);
 }
 
+int systemOpen(const char* path, int flags, unsigned mode) {
+    return ::open(path, flags, static_cast<mode_t>(mode));
+}
+
+OpenFunction openFunction = systemOpen;
+
+int openFile(const std::string& path, int flags, mode_t mode = 0) {
+    return openFunction(path.c_str(), flags, mode);
+}
+
 // Closes the descriptor however the function using it returns.
 struct Descriptor {
     explicit Descriptor(int fd) : fd(fd) {}
@@ -35,11 +45,30 @@ struct Descriptor {
 };
 
 std::string kindOf(mode_t mode) {
+    if (S_ISREG(mode)) return "a file";
     if (S_ISDIR(mode)) return "a folder";
     if (S_ISFIFO(mode)) return "a named pipe";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
     if (S_ISSOCK(mode)) return "a socket";
     return "something else";
+}
+
+// Why a file that exists could not be opened: what stands there when that is no file (a socket
+// cannot be opened at all, a link may loop), else the error itself.
+FileText cannotOpen(const std::string& path, int err) {
+    FileText out;
+    struct stat st;
+    if (err == ELOOP) {
+        out.outcome = FileText::Outcome::Unusable;
+        out.why = "is a link that leads round in a loop";
+    } else if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        out.outcome = FileText::Outcome::Unusable;
+        out.why = "is " + kindOf(st.st_mode) + " rather than a file";
+    } else {
+        out.outcome = FileText::Outcome::Unreadable;
+        out.why = "cannot be read: " + errnoText(err);
+    }
+    return out;
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -72,20 +101,19 @@ bool renameWithoutReplacing(const std::string& from, const std::string& to) {
 FileText readRegularFile(const std::string& path, std::size_t maxBytes) {
     FileText out;
     // Without O_NONBLOCK, opening a named pipe waits for a writer that never comes.
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Descriptor fd(openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.fd < 0) {
         // Nothing can stand at a path below a file either.
         if (errno == ENOENT || errno == ENOTDIR) return out;
-        out.outcome = FileText::Outcome::Unusable;
-        out.why = "cannot be read: " + errnoText(errno);
-        return out;
+        return cannotOpen(path, errno);
     }
-    out.outcome = FileText::Outcome::Unusable;
+    out.outcome = FileText::Outcome::Unreadable;
     struct stat st;
     if (::fstat(fd.fd, &st) != 0) {
         out.why = "cannot be read: " + errnoText(errno);
         return out;
     }
+    out.outcome = FileText::Outcome::Unusable;
     if (!S_ISREG(st.st_mode)) {
         out.why = "is " + kindOf(st.st_mode) + " rather than a file";
         return out;
@@ -102,6 +130,7 @@ FileText readRegularFile(const std::string& path, std::size_t maxBytes) {
         ssize_t n = ::read(fd.fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            out.outcome = FileText::Outcome::Unreadable;
             out.why = "cannot be read: " + errnoText(errno);
             return out;
         }
@@ -120,6 +149,10 @@ FileText readRegularFile(const std::string& path, std::size_t maxBytes) {
 nlohmann::json parseBounded(const std::string& text, int maxDepth, bool* tooDeepOut) {
     // The parser itself keeps its nesting on the heap; only the values it builds (and whatever
     // later compares or prints them) recurse. So the deep part is never built.
+    if (text.find('\0') != std::string::npos) {
+        if (tooDeepOut) *tooDeepOut = false;
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    }
     bool tooDeep = false;
     auto limit = [&tooDeep, maxDepth](int depth, nlohmann::json::parse_event_t event,
                                       nlohmann::json&) {
@@ -134,12 +167,11 @@ nlohmann::json parseBounded(const std::string& text, int maxDepth, bool* tooDeep
     return parsed;
 }
 
-std::string writeAtomically(const std::string& path, const std::string& text) {
-    const std::string tmp = path + ".tmp";
-    // Made afresh, never through whatever a link at that name points to.
-    ::unlink(tmp.c_str());
-    Descriptor fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (fd.fd < 0) return "cannot make " + tmp + ": " + errnoText(errno);
+namespace {
+// Writes text into the new file fd, then puts it at path: flushed, closed, renamed over path and
+// the folder synced. On failure the temporary file is removed and the reason returned.
+std::string finishWrite(Descriptor& fd, const std::string& tmp, const std::string& path,
+                        const std::string& text) {
     std::string why;
     if (!writeAll(fd.fd, text) || ::fsync(fd.fd) != 0) why = "cannot write " + tmp;
     int err = errno;
@@ -158,10 +190,49 @@ std::string writeAtomically(const std::string& path, const std::string& text) {
     // The rename is only on the disk once the folder is; a folder that cannot be synced (some
     // file systems refuse) still holds the new file as far as this process can tell.
     std::string folder = std::filesystem::path(path).parent_path().string();
-    Descriptor dir(
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor dir(openFile(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd >= 0) ::fsync(dir.fd);
     return "";
+}
+
+// Opens tmp as a new file, never through whatever a link at that name points to. False with
+// errno set when it cannot.
+bool makeTemporary(Descriptor& fd, const std::string& tmp) {
+    ::unlink(tmp.c_str());
+    fd.fd = openFile(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return fd.fd >= 0;
+}
+}  // namespace
+
+std::string writeAtomically(const std::string& path, const std::string& text,
+                            const std::string& tmpName) {
+    const std::string tmp = tmpName.empty() ? path + ".tmp" : tmpName;
+    Descriptor fd(-1);
+    if (!makeTemporary(fd, tmp)) return "cannot make " + tmp + ": " + errnoText(errno);
+    return finishWrite(fd, tmp, path, text);
+}
+
+std::string writeWholeFile(const std::string& path, const std::string& bytes) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) return path + " is a folder";
+        Descriptor fd(openFile(path, O_WRONLY | O_NOCTTY | O_CLOEXEC));
+        if (fd.fd < 0) return "cannot open " + path + ": " + errnoText(errno);
+        if (!writeAll(fd.fd, bytes)) return "cannot write " + path + ": " + errnoText(errno);
+        if (::close(fd.release()) != 0) return "cannot write " + path + ": " + errnoText(errno);
+        return "";
+    }
+    // A link is followed, as opening it would: the file it names is the one replaced.
+    std::error_code ec;
+    std::string target = std::filesystem::is_symlink(path, ec)
+                             ? std::filesystem::weakly_canonical(path, ec).string()
+                             : path;
+    if (ec || target.empty()) target = path;
+    // Named after this process: a name the user may hold in that folder is never touched.
+    const std::string tmp = target + "." + std::to_string(::getpid()) + ".tmp";
+    Descriptor fd(-1);
+    if (!makeTemporary(fd, tmp)) return "cannot write " + path + ": " + errnoText(errno);
+    return finishWrite(fd, tmp, target, bytes);
 }
 
 std::string setAside(const std::string& path, std::string& why) {
@@ -179,10 +250,21 @@ std::string setAside(const std::string& path, std::string& why) {
     return "";
 }
 
-void removeStaleTemporary(const std::string& path) {
+std::string removeStaleTemporary(const std::string& path) {
     const std::string tmp = path + ".tmp";
     struct stat st;
-    if (::lstat(tmp.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(tmp.c_str());
+    if (::lstat(tmp.c_str(), &st) != 0) return "";
+    if (!S_ISDIR(st.st_mode) && ::unlink(tmp.c_str()) == 0) return "";
+    std::string why;
+    std::string aside = setAside(tmp, why);
+    if (aside.empty()) return "";
+    return tmp + " is " + kindOf(st.st_mode) + " in the way of saves; set aside as " + aside;
+}
+
+OpenFunction replaceOpenFunction(OpenFunction open) {
+    OpenFunction old = openFunction;
+    openFunction = open ? open : systemOpen;
+    return old;
 }
 
 }  // namespace app

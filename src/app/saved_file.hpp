@@ -15,33 +15,53 @@ constexpr std::size_t kLargestSavedFile = 1 << 20;  // bytes
 constexpr int kDeepestSavedValue = 64;              // arrays and objects inside one another
 
 struct FileText {
-    enum class Outcome { Read, Absent, Unusable } outcome = Outcome::Absent;
+    enum class Outcome { Read, Absent, Unusable, Unreadable } outcome = Outcome::Absent;
     std::string text;  // with Read
-    std::string why;   // with Unusable: what stands there, or why it cannot be read
+    std::string why;   // with Unusable and Unreadable: what stands there, or why it cannot be read
 };
 
-// Reads a regular file of at most maxBytes. A folder, a named pipe, a device or a link to one is
-// Unusable, and so is a file too large; a name with nothing behind it (no file, a dangling link,
-// a folder on the way that is a file) is Absent.
+// Reads a regular file of at most maxBytes. A folder, a named pipe, a device, a socket or a link
+// to one is Unusable, and so is a file too large or a link that loops: whatever stands there is
+// no saved file. A file that exists but that this process may not open or read (no permission,
+// an error of the disk) is Unreadable: it may be a good file, so it is no one's to move or
+// replace. A name with nothing behind it (no file, a dangling link, a folder on the way that is
+// a file) is Absent.
 FileText readRegularFile(const std::string& path, std::size_t maxBytes = kLargestSavedFile);
 
-// JSON text as a value no deeper than maxDepth; a discarded value when the text is not JSON or
-// nests deeper (then *tooDeep, if given, turns true).
+// JSON text as a value no deeper than maxDepth; a discarded value when the text is not JSON,
+// nests deeper (then *tooDeep, if given, turns true) or holds a NUL byte (the parser would stop
+// at it and take what comes before for the whole).
 nlohmann::json parseBounded(const std::string& text, int maxDepth = kDeepestSavedValue,
                             bool* tooDeep = nullptr);
 
-// Writes text to path through a temporary file in the same folder (path + ".tmp"), flushed to the
-// disk, renamed over path, and the folder synced, so a crash or a power cut leaves either the
-// old file or the new one. Returns an empty text on success, else the reason it failed; the
-// temporary file never stays behind.
-std::string writeAtomically(const std::string& path, const std::string& text);
+// Writes text to path through a temporary file in the same folder (path + ".tmp" unless tmp names
+// another), flushed to the disk, renamed over path, and the folder synced, so a crash or a power
+// cut leaves either the old file or the new one. Returns an empty text on success, else the
+// reason it failed; the temporary file never stays behind.
+std::string writeAtomically(const std::string& path, const std::string& text,
+                            const std::string& tmp = "");
+
+// Writes bytes to a file the user named, such as a screenshot. A regular file, or a name with
+// nothing behind it, is written through a temporary of this process's own beside it, so a write
+// that fails leaves no partial file and no earlier file harmed; a link to a file writes its
+// target. Anything else (a device, a named pipe) cannot be replaced and is written straight, every
+// write checked. Returns an empty text on success, else the reason it failed.
+std::string writeWholeFile(const std::string& path, const std::string& bytes);
 
 // Moves whatever stands at path to the first free name of path + ".bad", path + ".bad.1",
 // path + ".bad.2", ..., never over an earlier copy. Returns the new name, or an empty text with
 // the reason in why.
 std::string setAside(const std::string& path, std::string& why);
 
-// Removes the temporary file an earlier run was killed in the middle of writing, if any.
-void removeStaleTemporary(const std::string& path);
+// Clears the way for path's temporary file: removes the one an earlier run was killed in the
+// middle of writing, or sets aside (as setAside does) a folder or anything else that cannot be
+// removed standing in its place. Returns a line for the log when it set something aside, else an
+// empty text; what cannot be set aside shows when making the temporary file fails.
+std::string removeStaleTemporary(const std::string& path);
+
+// How the functions above open files: ::open, unless a test puts in its place one that fails as a
+// system would (a full disk, a file it may not read). Returns the one it replaces.
+using OpenFunction = int (*)(const char* path, int flags, unsigned mode);
+OpenFunction replaceOpenFunction(OpenFunction open);
 
 }  // namespace app

@@ -14,6 +14,22 @@ void warn(const std::string& file, const std::string& what) {
     engine::logLine("settings " + file + ": " + what);
 }
 
+// Unknown keys named one by one before the rest are only counted: a file of thousands must not
+// bury the terminal.
+constexpr int kUnknownKeysNamed = 5;
+// A key as the warning shows it: quoted, escaped, and cut short, so a hostile key can neither
+// drive the terminal nor fill it.
+std::string shownKey(const std::string& key) {
+    constexpr size_t kLongest = 40;
+    auto quoted = [](const std::string& text) {
+        return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    if (key.size() <= kLongest) return quoted(key);
+    size_t cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(key[cut]) & 0xC0) == 0x80) --cut;  // UTF-8
+    return quoted(key.substr(0, cut)) + "...";
+}
+
 bool startsWithNoCase(const std::string& s, const std::string& prefix) {
     if (s.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i) {
@@ -44,7 +60,7 @@ Settings loadSettings(const std::string& file) {
     // A named pipe or a device in the file's place must not hold the start.
     FileText text = readRegularFile(file);
     if (text.outcome == FileText::Outcome::Absent) return s;
-    if (text.outcome == FileText::Outcome::Unusable) {
+    if (text.outcome != FileText::Outcome::Read) {
         warn(file, text.why + "; using the defaults");
         return s;
     }
@@ -53,6 +69,7 @@ Settings loadSettings(const std::string& file) {
         warn(file, "not a JSON object; using the defaults");
         return s;
     }
+    int unknown = 0;
     for (const auto& [key, value] : j.items()) {
         if (key == "socialPage") {
             if (value.is_string() && isWebAddress(value.get<std::string>())) {
@@ -74,11 +91,16 @@ Settings loadSettings(const std::string& file) {
                 s.pixelWidth = w;
                 s.pixelHeight = h;
             } else {
-                warn(file, "pixels must be a text like \"640x960\"; ignored");
+                warn(file, std::string("pixels must be a text ") + pixelsRule() + "; ignored");
             }
-        } else {
-            warn(file, "unknown key \"" + key + "\" ignored");
+        } else if (++unknown <= kUnknownKeysNamed) {
+            warn(file, "unknown key " + shownKey(key) + " ignored");
         }
+    }
+    if (unknown > kUnknownKeysNamed) {
+        const int rest = unknown - kUnknownKeysNamed;
+        warn(file,
+             std::to_string(rest) + " more unknown key" + (rest == 1 ? "" : "s") + " ignored");
     }
     return s;
 }

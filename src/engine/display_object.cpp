@@ -9,9 +9,10 @@
 namespace engine {
 
 namespace {
+// Records are checked on several threads at once, and each lays its question out as a text.
 std::uint64_t nextSerial() {
-    static std::uint64_t counter = 0;  // one event thread: no atomics needed
-    return ++counter;
+    static std::atomic<std::uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "engine/log.hpp"
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <cerrno>
 #include <mutex>
 
 namespace engine {
@@ -16,20 +18,27 @@ LogSink& currentSink() {
 }
 }  // namespace
 
+void writeLogLine(int fd, const std::string& message) {
+    // One write per line, so lines from two threads never interleave.
+    const std::string line = "galdren-quiz: " + message + "\n";
+    for (size_t done = 0; done < line.size();) {
+        ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
 void logLine(const std::string& message) {
     LogSink sink;
     {
         std::lock_guard<std::mutex> lock(sinkMutex());
+        // Written under the lock: once setLogSink has returned, no line is still on its way to
+        // the old place.
+        if (!currentSink()) return writeLogLine(STDERR_FILENO, message);
         sink = currentSink();
     }
-    if (sink) {
-        sink(message);
-        return;
-    }
-    // One write per line, so lines from two threads never interleave.
-    std::string line = "galdren-quiz: " + message + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    sink(message);
 }
 
 LogSink setLogSink(LogSink sink) {

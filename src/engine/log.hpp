@@ -17,6 +17,10 @@ void logLine(const std::string& message);
 // Installs a sink and returns the one it replaces; an empty sink restores stderr.
 LogSink setLogSink(LogSink sink);
 
+// Writes one line as the default sink does ("galdren-quiz: MESSAGE") to a file descriptor, in
+// one write.
+void writeLogLine(int fd, const std::string& message);
+
 // Captures every line logged during its lifetime, for tests.
 class LogCapture {
   public:

@@ -88,13 +88,12 @@ FileResult loadFile(const fs::path& path, const std::shared_ptr<const engine::Te
 }
 
 // Every file read and checked, in the files' order. The records are independent of each other,
-// so a few threads share them: at start-up the window waits for them.
-std::vector<FileResult> loadFiles(const std::vector<fs::path>& files, std::string& why) {
+// so up to threads threads share them: at start-up the window waits for them.
+std::vector<FileResult> loadFiles(const std::vector<fs::path>& files, unsigned threads,
+                                  std::string& why) {
     constexpr size_t kFilesEach = 16;  // fewer are not worth a thread
-    constexpr unsigned kMostThreads = 8;
     const size_t wanted =
-        std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), kMostThreads,
-                          std::max<size_t>(1, files.size() / kFilesEach)});
+        std::min<size_t>(std::max(1u, threads), std::max<size_t>(1, files.size() / kFilesEach));
     std::vector<std::shared_ptr<const engine::TextMetrics>> fonts;
     for (size_t w = 0; w < wanted; ++w) {
         auto m = gameFonts(w == 0, why);
@@ -115,16 +114,16 @@ std::vector<FileResult> loadFiles(const std::vector<fs::path>& files, std::strin
             }
         }
     };
-    std::vector<std::thread> threads;
+    std::vector<std::thread> helpers;
     for (size_t w = 1; w < wanted; ++w) {
         try {
-            threads.emplace_back(work, w);
+            helpers.emplace_back(work, w);
         } catch (const std::system_error&) {
             break;  // the threads there are share the rest
         }
     }
     work(0);
-    for (auto& t : threads) t.join();
+    for (auto& t : helpers) t.join();
     return results;
 }
 
@@ -164,7 +163,7 @@ std::set<int> checkChain(const std::vector<LevelRecord>& records, const std::set
 
 }  // namespace
 
-Catalog Catalog::load(const std::string& dir, std::vector<RecordError>& errors) {
+Catalog Catalog::load(const std::string& dir, std::vector<RecordError>& errors, unsigned threads) {
     Catalog c;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
@@ -177,7 +176,7 @@ Catalog Catalog::load(const std::string& dir, std::vector<RecordError>& errors) 
         return c;
     }
     std::string why;
-    std::vector<FileResult> results = loadFiles(files, why);
+    std::vector<FileResult> results = loadFiles(files, threads, why);
     if (!why.empty()) {
         errors.push_back({dir, "-", "the questions cannot be measured: " + why});
         return c;

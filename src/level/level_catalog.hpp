@@ -7,6 +7,7 @@
 
 #include "app/companion.hpp"
 #include "engine/runtime.hpp"
+#include "engine/usable_threads.hpp"
 #include "level/level_record.hpp"
 
 namespace level {
@@ -21,8 +22,10 @@ class Catalog {
   public:
     // Reads every game<N>.json in dir. Faults are appended to errors; a faulty record is left out.
     // Questions are measured with the game's own fonts. Values the game accepts but that are
-    // seldom meant are logged as warnings and kept in warnings().
-    static Catalog load(const std::string& dir, std::vector<RecordError>& errors);
+    // seldom meant are logged as warnings and kept in warnings(). The files are shared out to at
+    // most threads threads; the outcome is the same for any number.
+    static Catalog load(const std::string& dir, std::vector<RecordError>& errors,
+                        unsigned threads = engine::usableThreads());
     size_t size() const { return records_.size(); }
     const std::vector<RecordError>& warnings() const { return warnings_; }
     const std::vector<LevelRecord>& records() const { return records_; }

@@ -43,7 +43,7 @@ struct LevelRecord {
     // (the template's keyColumns). Columns past N are never read, whatever they hold.
     std::vector<std::vector<bool>> AnswerKey;
     // The message of the alert shown when a video fails.
-    std::string VideoAlert = "Please check your connection to watch the video 1";
+    std::string VideoAlert = "Please check your connection to watch the video";
     // The purchase flag the level's coin store raises while a purchase is under way, by name:
     // levels that name the same flag share it, so a purchase started on one is seen by all of
     // them. Empty (the field left out): a flag of the level's own.

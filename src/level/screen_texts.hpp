@@ -15,7 +15,7 @@ inline constexpr std::array<std::string_view, 6> Words = {
     "Please check your connection.",  // kept with the others; no screen shows it
     "Do you want to buy 10,000\ncoins for $0.99?",
     "Do you want to reveal a\nletter for 99 coins?",
-    "Oh No! Your don't have\nenough coins! :(",
+    "Oh No! You don't have\nenough coins! :(",
 };
 
 inline constexpr std::array<std::string_view, 6> Comment = {

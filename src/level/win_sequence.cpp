@@ -72,6 +72,12 @@ void CheckWin(LevelScene& s) {
         s.WinSFX.play();
         s.after(kStepMs, WinIn);
     }
+    // The level reached and the cleared hints are stored with the reward, in the same frame's
+    // save: a run that ends before the next level comes must not find the reward paid and the
+    // level still to play (nor this level's hints on the next one). The later steps store the
+    // same values again.
+    storeNumber(s.globals.hint, 0);
+    storeNumber(s.globals.lvlc, s.record->NextLevel);
     s.after(kStepMs, CommIn);
 
     std::vector<engine::ObjectPtr> controls = {s.EraseB, s.Badge, s.HintB};

@@ -1,7 +1,8 @@
 #pragma once
 // The end of a level: once every slot holds a right letter, input closes for good, the reward
 // the saved flag over1 allows is paid and shown, a praise text fades in, and two seconds after
-// the winning letter the next level's scene opens and becomes the saved level.
+// the winning letter the next level's scene opens. The reward, the level reached and the cleared
+// hint count are stored together at the winning letter, so they reach the disk together.
 
 #include "level/level_scene.hpp"
 

@@ -230,7 +230,13 @@ bool Driver::run(const std::string& rawLine) {
         // Inside its table the value must still be no deeper than a saved file may be.
         nlohmann::json v = app::parseBounded(value, app::kDeepestSavedValue - 1);
         if (v.is_discarded()) return fail(line, "the value is not JSON nested at most 63 deep");
-        (*t)["money"] = v;
+        // Nor larger as a whole than the next start would read back.
+        nlohmann::json changed = *t;
+        changed["money"] = std::move(v);
+        if (changed.dump().size() > app::kLargestSavedFile)
+            return fail(line, "the table would be larger than " +
+                                  std::to_string(app::kLargestSavedFile) + " bytes");
+        *t = std::move(changed);
         return true;
     }
     if (cmd == "dump") {

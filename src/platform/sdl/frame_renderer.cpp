@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/usable_threads.hpp"
+
 namespace sdlfront {
 
 namespace {
@@ -100,8 +102,9 @@ void FrameRenderer::prepare() {
         images.push_back({op.picture, op.at.rect.w, op.at.rect.h});
         large = large || images_.readsLarge(op.picture, op.at.rect.w, op.at.rect.h);
     }
-    // Without a large picture to read there is nothing to do meanwhile.
-    if (!large) return;
+    // Without a large picture to read there is nothing to do meanwhile, and on one CPU nobody
+    // to do it.
+    if (!large || engine::usableThreads() < 2) return;
     images_.prepare(images);
     texts_.prepare(texts, list_.viewport().scale());
 }

@@ -15,7 +15,7 @@
 #include <system_error>
 
 #include "engine/log.hpp"
-#include "platform/sdl/pixel_memory.hpp"
+#include "platform/sdl/stderr_hold.hpp"
 
 namespace sdlfront {
 
@@ -37,23 +37,32 @@ std::string describe(const char* variable) {
 // Without a display SDL would settle for a driver that draws nowhere, and the game would run on
 // unseen until killed. A driver asked for by name (SDL_VIDEODRIVER) is taken as it is: the tests
 // use the dummy one on purpose.
+//
+// What SDL's drivers print while they look (a missing Wayland socket) is held back: the game's
+// own line comes first, and that output follows it, since it may say why the display refused.
 std::unique_ptr<SdlLibrary> openDisplay() {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const bool chosen = asked && *asked;
     std::string why;
+    StderrHold probing;
     try {
         auto sdl = std::make_unique<SdlLibrary>(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         const char* driver = SDL_GetCurrentVideoDriver();
         const std::string name = driver ? driver : "";
-        if (chosen || (name != "offscreen" && name != "dummy")) return sdl;
+        if (chosen || (name != "offscreen" && name != "dummy")) {
+            showHeld(probing.release());
+            return sdl;
+        }
         why = "SDL found only its \"" + name + "\" driver, which shows nothing";
     } catch (const std::runtime_error& e) {
-        if (chosen) throw;
         why = e.what();
     }
+    std::string said = probing.release();
+    if (!said.empty() && said.back() == '\n') said.pop_back();
     throw std::runtime_error("no display to open a window on (" + describe("DISPLAY") + ", " +
                              describe("WAYLAND_DISPLAY") + "; " + why +
-                             "); to play without a window, run with --headless");
+                             "); to play without a window, run with --headless" +
+                             (said.empty() ? "" : "\n" + said));
 }
 }  // namespace
 
@@ -71,7 +80,11 @@ GameWindow::GameWindow(const app::LaunchOptions& options, const app::Settings& s
 GameWindow::~GameWindow() {
     // What draws and what plays goes before the renderer and the window it uses.
     painter_.reset();
-    session_.reset();
+    {
+        DisplayWatch::Game game(watch_.get());
+        if (watch_) watch_->setSave(nullptr);
+        session_.reset();
+    }
     services_.reset();
 }
 
@@ -89,6 +102,10 @@ void GameWindow::chooseSize(int& width, int& height) const {
 }
 
 int GameWindow::run(const app::SessionFactory& makeSession, const StartGate& gate) {
+    // The loop people run has its display watched from the start (opening it may wait on it as
+    // well); tests that turn the loop themselves go at their own pace.
+    signals_ = std::make_unique<SignalWatch>();
+    watch_ = std::make_unique<DisplayWatch>(*signals_);
     if (!open(makeSession, gate)) return 1;
     Uint64 last = SDL_GetPerformanceCounter();
     const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000;
@@ -115,10 +132,10 @@ int GameWindow::run(const app::SessionFactory& makeSession, const StartGate& gat
 }
 
 int GameWindow::idleWaitMs() {
-    if (services_->modal().busy()) return 0;
-    // Suspended, the clock stands still and nothing falls due; the longest sleep keeps a stop
-    // signal from waiting long.
+    // Suspended, the clock stands still and nothing falls due or moves, a playing video's bar
+    // neither; the longest sleep keeps a stop signal from waiting long.
     if (lifecycle_.suspended()) return kLongestSleepMs;
+    if (services_->modal().busy()) return 0;
     double next = session_->runtime().msUntilNextEvent();
     if (next < 0) return kLongestSleepMs;
     return static_cast<int>(std::clamp(std::ceil(next), 0.0, double(kLongestSleepMs)));
@@ -129,8 +146,7 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
     // they are freed; left to itself, malloc raises this bound past them after the first free
     // and keeps their memory in the heap.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    usePixelMemoryForSdl();
-    signals_ = std::make_unique<SignalWatch>();
+    if (!signals_) signals_ = std::make_unique<SignalWatch>();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     try {
@@ -178,11 +194,16 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
     desk.videosFail = settings_.videoFails;
     services_ = std::make_unique<DesktopServices>(desk, metrics_);
     if (checked.valid() && !checked.get()) return false;
-    session_ = makeSession(services_->services({options_.platform, options_.model, width, height}));
-    engine::Runtime& rt = session_->runtime();
-    services_->modal().setScreen(rt.screen());
+    {
+        DisplayWatch::Game game(watch_.get());
+        session_ =
+            makeSession(services_->services({options_.platform, options_.model, width, height}));
+        services_->modal().setScreen(session_->runtime().screen());
+        if (watch_) watch_->setSave([this] { sendExit(); });
+    }
     painter_ = std::make_unique<FrameRenderer>(renderer_.get(), options_.assetDir, metrics_);
     SDL_ShowWindow(window_.get());
+    DisplayWatch::Game game(watch_.get());
     session_->start();
     return true;
 }
@@ -202,20 +223,31 @@ bool GameWindow::frame(double elapsedMs) {
     };
     measure();
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) handle(ev);
+    while (SDL_PollEvent(&ev)) {
+        DisplayWatch::Game game(watch_.get());
+        handle(ev);
+    }
     measure();
+    if (focusWanted_) {
+        focusWanted_ = false;
+        SDL_SetWindowInputFocus(window_.get());
+    }
     if (signals_->raised()) quit_ = true;
     if (quit_) return false;
 
-    if (!lifecycle_.suspended()) {
-        rt.advance(elapsedMs);
-        modal.advance(elapsedMs);
-    }
-    for (auto& fn : modal.takeDue()) rt.dispatch(fn);
-    if (modal.modalOpen() && owner_ == TouchOwner::Game) {
-        // The rest of that touch goes nowhere: a pressed button lets go without being released.
-        owner_ = TouchOwner::None;
-        rt.touches().abandon();
+    {
+        DisplayWatch::Game game(watch_.get());
+        if (!lifecycle_.suspended()) {
+            rt.advance(elapsedMs);
+            modal.advance(elapsedMs);
+        }
+        for (auto& fn : modal.takeDue()) rt.dispatch(fn);
+        if (modal.modalOpen() && owner_ == TouchOwner::Game) {
+            // The rest of that touch goes nowhere: a pressed button lets go without being
+            // released.
+            owner_ = TouchOwner::None;
+            rt.touches().abandon();
+        }
     }
     services_->browser().reap();
     ++turns_;
@@ -272,6 +304,8 @@ void GameWindow::reportFigures() const {
 }
 
 void GameWindow::handle(const SDL_Event& ev) {
+    // A paused game takes no input, no key either; a click only wakes it (touch).
+    if (ev.type == SDL_KEYDOWN && lifecycle_.suspended()) return;
     engine::Runtime& rt = session_->runtime();
     ModalLayer& modal = services_->modal();
     if (ev.type == SDL_QUIT) {
@@ -305,7 +339,14 @@ void GameWindow::touch(const PointerEvent& p) {
     // A cancel has no point of its own: it ends where the touch last was.
     double x = cancel ? lastX_ : viewport_.toContentX(p.x),
            y = cancel ? lastY_ : viewport_.toContentY(p.y);
-    if (p.phase == engine::TouchPhase::Began) {
+    if (p.phase == engine::TouchPhase::Began && lifecycle_.suspended()) {
+        // A click into the paused window wakes it instead of pressing what its still picture
+        // shows: it asks for the focus, whose coming resumes the game, and the rest of that touch
+        // goes nowhere. Queued for a clock that stands still, it would land, with every other
+        // such click, all at once when the game resumed.
+        owner_ = TouchOwner::None;
+        focusWanted_ = true;
+    } else if (p.phase == engine::TouchPhase::Began) {
         owner_ = modal.modalOpen() ? TouchOwner::Dialog : TouchOwner::Game;
     }
     if (owner_ == TouchOwner::Game) session_->runtime().queueTouch(p.phase, x, y);
@@ -341,6 +382,11 @@ void GameWindow::close() {
     if (closed_ || !session_) return;
     closed_ = true;
     if (options_.verbose) reportFigures();
+    DisplayWatch::Game game(watch_.get());
+    sendExit();
+}
+
+void GameWindow::sendExit() {
     engine::Runtime& rt = session_->runtime();
     rt.dispatch([&rt] { rt.systemEvent(engine::SystemEventType::ApplicationExit); });
 }

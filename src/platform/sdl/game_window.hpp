@@ -5,7 +5,9 @@
 // The window shows the session's visible area letterboxed: resizing rescales it and leaves black
 // bars, the content units stay. Touches go to the open dialog when there is one, else to the game;
 // a dialog that opens under a finger takes that finger away from the game. While the window is
-// suspended (unfocused or minimised) the game's clock stands still.
+// suspended (unfocused or minimised) the game's clock stands still, the loop sleeps whatever was
+// playing, and the game takes no input: a click into the window asks for the focus, whose coming
+// resumes the game, and presses nothing.
 //
 // A frame is drawn only when it would show something else than the one on screen (or the window
 // asks for its picture again); otherwise the loop sleeps until an event comes or the next timer
@@ -21,6 +23,7 @@
 #include "app/settings.hpp"
 #include "engine/text_metrics.hpp"
 #include "platform/sdl/desktop_services.hpp"
+#include "platform/sdl/display_watch.hpp"
 #include "platform/sdl/frame_renderer.hpp"
 #include "platform/sdl/frontend.hpp"
 #include "platform/sdl/input_mapper.hpp"
@@ -45,7 +48,8 @@ class GameWindow {
     GameWindow& operator=(const GameWindow&) = delete;
 
     // open, then frames by real time until the window is closed or a stop signal comes, then close.
-    // Returns the exit status: 1 when the gate stopped the start.
+    // Returns the exit status: 1 when the gate stopped the start. A display that stops answering
+    // or goes away ends the process from inside, saved, with status 1 (display_watch.hpp).
     int run(const app::SessionFactory& makeSession, const StartGate& gate = {});
 
     // Opens the window and starts the game; false, with no window, if the gate says no. Throws
@@ -80,6 +84,7 @@ class GameWindow {
     void handle(const SDL_Event& ev);
     void touch(const PointerEvent& p);
     bool draw();
+    void sendExit();
     void noteFrameCpu(double ms);
     void reportFigures() const;
 
@@ -89,6 +94,7 @@ class GameWindow {
 
     std::unique_ptr<SignalWatch> signals_;
     WindowShot shot_;
+    std::unique_ptr<DisplayWatch> watch_;  // only in run(): the loop people run
     std::unique_ptr<SdlLibrary> sdl_;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
@@ -103,6 +109,7 @@ class GameWindow {
     TouchOwner owner_ = TouchOwner::None;
     double lastX_ = 0, lastY_ = 0;  // content units of the game's touch in progress
     bool quit_ = false, firstFrame_ = true, closed_ = false;
+    bool focusWanted_ = false;               // a click came while the focus was elsewhere
     bool redraw_ = true, drewLast_ = false;  // redraw_: the window needs its picture again
     bool trimmed_ = false;                   // the heaps given back once after start-up
     long framesDrawn_ = 0, turns_ = 0;

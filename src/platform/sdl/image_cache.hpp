@@ -5,13 +5,12 @@
 // cannot be read draws as nothing and is logged once.
 //
 // Memory holds one texture per image and pixel size drawn, nothing more: a texture is read from
-// its file straight at its size, a band of source rows at a time (see png_source.hpp), so no
-// decoded copy of the whole file is ever kept. The software renderer would stretch an image on
-// every draw, which costs more than the rest of a frame together, so there an image drawn upright
-// at another size than its file's gets a texture of exactly that size, and the file's own size is
-// made only if something draws it so (turned, for one). A large size not drawn in a frame is
-// dropped at its end; a small one after some frames without it, so that a button's two faces are
-// not made again at every press.
+// its file straight at its size, a band of source rows at a time, so no decoded copy of the file
+// is ever kept. The software renderer would stretch an image on every draw, which costs more than
+// the rest of a frame together, so there an image drawn upright at another size than its file's
+// gets a texture of exactly that size, and the file's own size is made only if something draws
+// it so (turned, for one). A large size not drawn in a frame is dropped at its end; a small one
+// after some frames without it, so that a button's two faces are not made again at every press.
 
 #include <SDL_stdinc.h>
 

@@ -20,6 +20,12 @@ void LocalLeaderboard::setHighScore(const std::string& category, double value) {
     if (!std::isfinite(value)) return;
     nlohmann::json board = nlohmann::json::object();
     app::FileText file = app::readRegularFile(file_);
+    if (file.outcome == app::FileText::Outcome::Unreadable) {
+        // Perhaps a good board this process may not read: it is no one's to replace.
+        if (!failureTold_) engine::logLine(file_ + " " + file.why + "; the score is not kept");
+        failureTold_ = true;
+        return;
+    }
     if (file.outcome != app::FileText::Outcome::Absent) {
         std::string damage = file.why;
         if (file.outcome == app::FileText::Outcome::Read) {

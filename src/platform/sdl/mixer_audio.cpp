@@ -3,9 +3,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <iostream>
-
 #include "engine/log.hpp"
+#include "platform/sdl/stderr_hold.hpp"
 
 namespace sdlfront {
 
@@ -14,13 +13,23 @@ constexpr int kChannels = 16;
 }
 
 MixerAudio::MixerAudio(std::string assetDir) : dir_(std::move(assetDir)) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::logLine(std::string("no sound (") + SDL_GetError() + ")");
-        return;
+    bool failed = true;
+    std::string why;
+    {
+        // Without a sound device the libraries under SDL print their whole search (eight lines
+        // from ALSA alone); the game's one line says what a player needs: no sound, and why.
+        StderrHold quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            why = SDL_GetError();
+        } else if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            why = Mix_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        } else {
+            failed = false;
+        }
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        engine::logLine(std::string("no sound (") + Mix_GetError() + ")");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (failed) {
+        engine::logLine("no sound (" + why + ")");
         return;
     }
     Mix_AllocateChannels(kChannels);

@@ -3,10 +3,10 @@
 #include <png.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -258,28 +258,6 @@ bool readInterlaced(png_structp png, png_bytepp rows) {
     return true;
 }
 
-// Waits until value is no longer seen and returns what it is then. A band of rows takes a
-// fraction of a millisecond, less than waking a sleeping thread can, so the wait spins first.
-template <typename T>
-T awaitChange(const std::atomic<T>& value, T seen) {
-    using Clock = std::chrono::steady_clock;
-    constexpr auto kSpin = std::chrono::microseconds(500);
-    const auto until = Clock::now() + kSpin;
-    for (unsigned n = 1;; ++n) {
-        T now = value.load(std::memory_order_acquire);
-        if (now != seen) return now;
-#if defined(__SSE2__)
-        _mm_pause();
-#endif
-        if (n % 64 == 0 && Clock::now() > until) break;
-    }
-    while (true) {
-        value.wait(seen, std::memory_order_acquire);
-        T now = value.load(std::memory_order_acquire);
-        if (now != seen) return now;
-    }
-}
-
 // Threads that blend the rows held while the reading thread reads the next ones: reading cannot
 // be split, the blending can. A small picture is not worth starting threads for; then the
 // reading thread blends as well.
@@ -289,16 +267,7 @@ class Crew {
         for (unsigned i = 0; i < std::max(1u, helpers); ++i) scalers_.emplace_back(plan);
         for (unsigned i = 0; i < helpers; ++i) {
             try {
-                threads_.emplace_back([this, i] {
-                    unsigned seen = 0;
-                    while (true) {
-                        seen = awaitChange(round_, seen);
-                        if (stop_.load(std::memory_order_acquire)) return;
-                        share(i);
-                        done_.fetch_add(1, std::memory_order_acq_rel);
-                        done_.notify_one();
-                    }
-                });
+                threads_.emplace_back([this, i] { help(i); });
             } catch (const std::system_error&) {
                 break;  // fewer threads then
             }
@@ -306,9 +275,11 @@ class Crew {
     }
     ~Crew() {
         finish();
-        stop_.store(true, std::memory_order_release);
-        round_.fetch_add(1, std::memory_order_acq_rel);
-        round_.notify_all();
+        {
+            std::lock_guard guard(lock_);
+            stop_ = true;
+        }
+        started_.notify_all();
         for (auto& t : threads_) t.join();
     }
     Crew(const Crew&) = delete;
@@ -318,24 +289,29 @@ class Crew {
     // as they are until finish.
     void start(const Held& held, int from, int to) {
         finish();
-        held_ = held;
-        from_ = from;
-        to_ = to;
         if (threads_.empty()) {
+            held_ = held;
+            from_ = from;
+            to_ = to;
             share(0);
             return;
         }
-        done_.store(0, std::memory_order_relaxed);
-        round_.fetch_add(1, std::memory_order_acq_rel);  // publishes the rows and the range
-        round_.notify_all();
+        {
+            std::lock_guard guard(lock_);
+            held_ = held;
+            from_ = from;
+            to_ = to;
+            done_ = 0;
+            ++round_;
+        }
+        started_.notify_all();
         busy_ = true;
     }
     // Waits for the rows started.
     void finish() {
         if (!busy_) return;
-        const unsigned all = static_cast<unsigned>(threads_.size());
-        for (unsigned done = 0; (done = done_.load(std::memory_order_acquire)) != all;)
-            awaitChange(done_, done);
+        std::unique_lock hold(lock_);
+        finished_.wait(hold, [&] { return done_ == threads_.size(); });
         busy_ = false;
     }
     std::uint32_t alphaAll() const {
@@ -345,6 +321,18 @@ class Crew {
     }
 
   private:
+    void help(unsigned i) {
+        std::unique_lock hold(lock_);
+        for (unsigned seen = 0;; seen = round_) {
+            started_.wait(hold, [&] { return stop_ || round_ != seen; });
+            if (stop_) return;
+            // The range stays as it is until every helper is done with this round.
+            hold.unlock();
+            share(i);
+            hold.lock();
+            if (++done_ == threads_.size()) finished_.notify_one();
+        }
+    }
     void share(unsigned i) {
         const long n = to_ - from_, parts = std::max<long>(1, static_cast<long>(threads_.size()));
         scalers_[i].rows(held_, from_ + static_cast<int>(n * i / parts),
@@ -353,24 +341,25 @@ class Crew {
 
     std::vector<Scaler> scalers_;
     std::vector<std::thread> threads_;
-    std::atomic<unsigned> round_{0};  // bumped to start the helpers on the rows held
-    std::atomic<unsigned> done_{0};   // helpers through with the current round
-    std::atomic<bool> stop_{false};
-    bool busy_ = false;
+    std::mutex lock_;
+    std::condition_variable started_, finished_;
+    unsigned round_ = 0;  // bumped to start the helpers on the rows held
+    size_t done_ = 0;     // helpers through with the current round
+    bool stop_ = false;
+    bool busy_ = false;  // the reading thread's own: a round started and not yet finished
     Held held_;
     int from_ = 0, to_ = 0;
 };
 
 constexpr int kHeldRows = 128;                // source rows read before they are blended
 constexpr size_t kThreadedPixels = 1u << 18;  // a quarter of a million destination pixels
-constexpr unsigned kMostHelpers = 7;
 
-bool scaleRows(png_structp png, const Plan& plan, bool interlaced, bool& opaque, std::string& why) {
+bool scaleRows(png_structp png, const Plan& plan, bool interlaced, unsigned threads, bool& opaque,
+               std::string& why) {
     const size_t pixels = static_cast<size_t>(plan.width) * static_cast<size_t>(plan.height);
-    const unsigned cores = std::thread::hardware_concurrency();
     // The rows read outlive the crew, which may still be blending from them on a failed read.
     std::vector<std::uint32_t> whole, buffers[2], skipped;
-    Crew crew(plan, pixels >= kThreadedPixels && cores > 1 ? std::min(cores - 1, kMostHelpers) : 0);
+    Crew crew(plan, pixels >= kThreadedPixels && threads > 1 ? threads - 1 : 0);
     if (interlaced) {
         // An interlaced file comes whole, in passes.
         whole.resize(plan.stride * static_cast<size_t>(plan.sh));
@@ -436,12 +425,13 @@ bool readPngInfo(const std::string& path, PngInfo& out, std::string& why) {
 }
 
 bool readPngScaled(const std::string& path, int width, int height, void* pixels, int pitch,
-                   bool& opaque, std::string& why) {
-    return readPngPart(path, width, height, {0, 0, width, height}, pixels, pitch, opaque, why);
+                   bool& opaque, std::string& why, unsigned threads) {
+    return readPngPart(path, width, height, {0, 0, width, height}, pixels, pitch, opaque, why,
+                       threads);
 }
 
 bool readPngPart(const std::string& path, int width, int height, const ImagePart& part,
-                 void* pixels, int pitch, bool& opaque, std::string& why) {
+                 void* pixels, int pitch, bool& opaque, std::string& why, unsigned threads) {
     Reader r{&why};
     if (!open(r, path)) return false;
     if (setjmp(png_jmpbuf(r.png))) return false;
@@ -480,7 +470,7 @@ bool readPngPart(const std::string& path, int width, int height, const ImagePart
     }
     // From here on every read goes through readRows, with a setjmp of its own.
     return scaleRows(r.png, Plan(sw, sh, width, height, part, rgb8, hasAlpha, pixels, pitch),
-                     interlaced, opaque, why);
+                     interlaced, threads, opaque, why);
 }
 
 }  // namespace sdlfront

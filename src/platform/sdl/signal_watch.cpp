@@ -1,11 +1,14 @@
 #include "platform/sdl/signal_watch.hpp"
 
+#include <atomic>
 #include <iterator>
 
 namespace sdlfront {
 
 namespace {
-volatile std::sig_atomic_t stopRequested = 0;
+// Atomic rather than volatile: the display's watch reads it from a thread of its own.
+std::atomic<int> stopRequested{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 extern "C" void onStopSignal(int sig) {
     if (stopRequested) {
         // The signal is blocked while this runs, so the raised one lands, with the default

@@ -4,7 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "app/settings.hpp"
@@ -19,25 +19,33 @@ SystemBrowser::~SystemBrowser() {
 }
 
 void SystemBrowser::reap() {
-    std::erase_if(children_, [this](const Child& c) {
-        int status = 0;
-        pid_t r = waitpid(c.pid, &status, WNOHANG);
-        if (r == 0) return false;
-        if (r == c.pid && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-            engine::logLine(opener_ + " could not open " + c.address + " (exit status " +
-                            std::to_string(WEXITSTATUS(status)) + ")");
-        } else if (r == c.pid && WIFSIGNALED(status)) {
-            engine::logLine(opener_ + " was stopped by signal " + std::to_string(WTERMSIG(status)) +
-                            " while opening " + c.address);
-        }
-        return true;
-    });
+    if (!child_) return;
+    const Child& c = *child_;
+    int status = 0;
+    pid_t r = waitpid(c.pid, &status, WNOHANG);
+    if (r == 0 || (r < 0 && errno == EINTR)) return;
+    if (r == c.pid && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+        engine::logLine(opener_ + " could not open " + c.address + " (exit status " +
+                        std::to_string(WEXITSTATUS(status)) + ")");
+    } else if (r == c.pid && WIFSIGNALED(status)) {
+        engine::logLine(opener_ + " was stopped by signal " + std::to_string(WTERMSIG(status)) +
+                        " while opening " + c.address);
+    }
+    child_.reset();
 }
 
 void SystemBrowser::open(const std::string& address) {
     reap();
     if (!app::isWebAddress(address)) {
         engine::logLine("not opening \"" + address + "\": only http and https addresses");
+        return;
+    }
+    if (child_) {
+        if (!child_->busyTold) {
+            child_->busyTold = true;
+            engine::logLine(opener_ + " is still opening " + child_->address +
+                            "; clicks on the link meanwhile are ignored");
+        }
         return;
     }
     std::string program = opener_, arg = address;
@@ -55,7 +63,7 @@ void SystemBrowser::open(const std::string& address) {
                         std::strerror(err));
         return;
     }
-    children_.push_back({pid, address});
+    child_ = Child{pid, address};
 }
 
 }  // namespace sdlfront
