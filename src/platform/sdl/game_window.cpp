@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "engine/log.hpp"
+#include "platform/sdl/large_block.hpp"
 #include "platform/sdl/stderr_hold.hpp"
 
 namespace sdlfront {
@@ -142,10 +143,9 @@ int GameWindow::idleWaitMs() {
 }
 
 bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& gate) {
-    // Pixel buffers of a megabyte and more (a background is ten) go back to the system as soon as
-    // they are freed; left to itself, malloc raises this bound past them after the first free
-    // and keeps their memory in the heap.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    // Large pixel buffers go back to the system as soon as they are freed; left to itself,
+    // malloc raises this bound past them after the first free and keeps their memory in the heap.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlockBytes));
     if (!signals_) signals_ = std::make_unique<SignalWatch>();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");

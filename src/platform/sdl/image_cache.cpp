@@ -10,14 +10,13 @@
 
 #include "app/display_config.hpp"
 #include "engine/log.hpp"
+#include "platform/sdl/large_block.hpp"
 #include "platform/sdl/png_source.hpp"
 
 namespace sdlfront {
 
 namespace {
-// Pictures of at least this many bytes are kept no longer than they are drawn.
-constexpr size_t kLargeBytes = 1 << 20;
-// Smaller ones stay for this many frames without being drawn.
+// Pictures smaller than a large block stay for this many frames without being drawn.
 constexpr int kSmallKeptFrames = 60;
 
 size_t bytesOf(int width, int height) {
@@ -223,8 +222,8 @@ SDL_Texture* ImageCache::make(Entry& e, int width, int height, bool& opaque) {
 bool ImageCache::readsLarge(Picture p, int width, int height) const {
     const Entry* e = p.entry_;
     if (!e || e->failed) return false;
-    if (!software_) return e->sizes.empty() && bytesOf(e->width, e->height) >= kLargeBytes;
-    return bytesOf(width, height) >= kLargeBytes && e->sizes.count({width, height}) == 0;
+    if (!software_) return e->sizes.empty() && bytesOf(e->width, e->height) >= kLargeBlockBytes;
+    return bytesOf(width, height) >= kLargeBlockBytes && e->sizes.count({width, height}) == 0;
 }
 
 void ImageCache::prepare(const std::vector<Wanted>& wanted) {
@@ -235,7 +234,7 @@ void ImageCache::prepare(const std::vector<Wanted>& wanted) {
     for (const Wanted& w : wanted) {
         Entry* e = w.picture.entry_;
         const AtSize at{e, w.width, w.height};
-        if (!e || w.width <= 0 || w.height <= 0 || bytesOf(w.width, w.height) >= kLargeBytes ||
+        if (!e || w.width <= 0 || w.height <= 0 || bytesOf(w.width, w.height) >= kLargeBlockBytes ||
             !readHeader(*e) || e->sizes.count({w.width, w.height}) ||
             std::find(reading_.begin(), reading_.end(), at) != reading_.end()) {
             continue;
@@ -279,8 +278,9 @@ void ImageCache::endFrame() {
         // Without a software renderer the one texture serves every size and stays.
         for (auto it = e.sizes.begin(); software_ && it != e.sizes.end();) {
             Sized& sized = it->second;
-            const int keep =
-                bytesOf(it->first.first, it->first.second) >= kLargeBytes ? 0 : kSmallKeptFrames;
+            const int keep = bytesOf(it->first.first, it->first.second) >= kLargeBlockBytes
+                                 ? 0
+                                 : kSmallKeptFrames;
             sized.unusedFrames = sized.used ? 0 : sized.unusedFrames + 1;
             sized.used = false;
             if (sized.unusedFrames <= keep) {

@@ -16,6 +16,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/sdl/large_block.hpp"
+
 namespace sdlfront {
 
 namespace {
@@ -351,15 +353,14 @@ class Crew {
     int from_ = 0, to_ = 0;
 };
 
-constexpr int kHeldRows = 128;                // source rows read before they are blended
-constexpr size_t kThreadedPixels = 1u << 18;  // a quarter of a million destination pixels
+constexpr int kHeldRows = 128;  // source rows read before they are blended
 
 bool scaleRows(png_structp png, const Plan& plan, bool interlaced, unsigned threads, bool& opaque,
                std::string& why) {
-    const size_t pixels = static_cast<size_t>(plan.width) * static_cast<size_t>(plan.height);
+    const size_t bytes = static_cast<size_t>(plan.width) * static_cast<size_t>(plan.height) * 4;
     // The rows read outlive the crew, which may still be blending from them on a failed read.
     std::vector<std::uint32_t> whole, buffers[2], skipped;
-    Crew crew(plan, pixels >= kThreadedPixels && threads > 1 ? threads - 1 : 0);
+    Crew crew(plan, bytes >= kLargeBlockBytes && threads > 1 ? threads - 1 : 0);
     if (interlaced) {
         // An interlaced file comes whole, in passes.
         whole.resize(plan.stride * static_cast<size_t>(plan.sh));
