@@ -24,6 +24,7 @@ import argparse
 import ctypes
 import os
 import re
+import shutil
 import signal
 import statistics
 import subprocess
@@ -155,7 +156,9 @@ class Game:
         os.kill(self.pid, signal.SIGTERM)
         self.timer.wait(30)
         with open(self.log) as f:
-            return f.read()
+            said = f.read()
+        shutil.rmtree(self.dir, ignore_errors=True)
+        return said
 
 
 def reference_first_frame_ms():
