@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <array>
 #include <mutex>
 #include <stdexcept>
 
@@ -54,8 +55,39 @@ FontTable defaultFontTable() {
 
 struct TextMetrics::Face {
     FT_Face face = nullptr;
-    std::map<char32_t, double> advance;  // in units of kBaseSize
+    // Advances in units of kBaseSize: every question is wrapped for every device class when the
+    // records load, so the common letters are looked up in a table, the rest in the map.
+    std::array<double, 128> ascii{};
+    std::array<bool, 128> asciiKnown{};
+    std::map<char32_t, double> advance;
     double lineHeight = 0, ascent = 0;
+
+    double advanceOf(char32_t cp) {
+        if (cp < 128 && asciiKnown[cp]) return ascii[cp];
+        if (cp >= 128) {
+            auto it = advance.find(cp);
+            if (it != advance.end()) return it->second;
+        }
+        double adv = 0;
+        FT_UInt glyph = FT_Get_Char_Index(face, cp);
+        if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
+            adv = face->glyph->linearHoriAdvance / 65536.0;
+        }
+        if (cp < 128) {
+            ascii[cp] = adv;
+            asciiKnown[cp] = true;
+        } else {
+            advance.emplace(cp, adv);
+        }
+        return adv;
+    }
+
+    // Adds the advances of `utf8` to `total`, one by one from the left: the same sum, bit for
+    // bit, as measuring the whole line at once.
+    double addWidth(double total, const std::string& utf8) {
+        for (size_t i = 0; i < utf8.size();) total += advanceOf(nextCodePoint(utf8, i));
+        return total;
+    }
 };
 
 namespace {
@@ -106,22 +138,7 @@ TextMetrics::Face& TextMetrics::face(const std::string& font) const {
 }
 
 double TextMetrics::width(const std::string& font, double size, const std::string& utf8) const {
-    Face& f = face(font);
-    double total = 0;
-    for (size_t i = 0; i < utf8.size();) {
-        char32_t cp = nextCodePoint(utf8, i);
-        auto it = f.advance.find(cp);
-        if (it == f.advance.end()) {
-            double adv = 0;
-            FT_UInt glyph = FT_Get_Char_Index(f.face, cp);
-            if (FT_Load_Glyph(f.face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0) {
-                adv = f.face->glyph->linearHoriAdvance / 65536.0;
-            }
-            it = f.advance.emplace(cp, adv).first;
-        }
-        total += it->second;
-    }
-    return total * size / kBaseSize;
+    return face(font).addWidth(0, utf8) * size / kBaseSize;
 }
 
 double TextMetrics::lineHeight(const std::string& font, double size) const {
@@ -143,19 +160,26 @@ std::vector<std::string> TextMetrics::wrap(const std::string& font, double size,
         if (wrapWidth <= 0) {
             out.push_back(para);
         } else {
+            // The line's width so far, in face units, carried from word to word: a line is
+            // measured once however many words it takes.
+            Face& f = face(font);
             std::string line;
+            double lineUnits = 0;
             size_t pos = 0;
             bool any = false;
             while (pos <= para.size()) {
                 size_t sp = para.find(' ', pos);
-                std::string word =
-                    para.substr(pos, sp == std::string::npos ? std::string::npos : sp - pos);
-                std::string candidate = any ? line + " " + word : word;
-                if (any && width(font, size, candidate) > wrapWidth) {
+                size_t end = sp == std::string::npos ? para.size() : sp;
+                std::string word = para.substr(pos, end - pos);
+                double candidate =
+                    any ? f.addWidth(f.addWidth(lineUnits, " "), word) : f.addWidth(0, word);
+                if (any && candidate * size / kBaseSize > wrapWidth) {
                     out.push_back(line);
                     line = word;
+                    lineUnits = f.addWidth(0, word);
                 } else {
-                    line = candidate;
+                    line = any ? line + " " + word : word;
+                    lineUnits = candidate;
                 }
                 any = true;
                 if (sp == std::string::npos) break;
