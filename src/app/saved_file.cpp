@@ -204,9 +204,8 @@ bool makeTemporary(Descriptor& fd, const std::string& tmp) {
 }
 }  // namespace
 
-std::string writeAtomically(const std::string& path, const std::string& text,
-                            const std::string& tmpName) {
-    const std::string tmp = tmpName.empty() ? path + ".tmp" : tmpName;
+std::string writeAtomically(const std::string& path, const std::string& text) {
+    const std::string tmp = path + ".tmp";
     Descriptor fd(-1);
     if (!makeTemporary(fd, tmp)) return "cannot make " + tmp + ": " + errnoText(errno);
     return finishWrite(fd, tmp, path, text);

@@ -34,12 +34,11 @@ FileText readRegularFile(const std::string& path, std::size_t maxBytes = kLarges
 nlohmann::json parseBounded(const std::string& text, int maxDepth = kDeepestSavedValue,
                             bool* tooDeep = nullptr);
 
-// Writes text to path through a temporary file in the same folder (path + ".tmp" unless tmp names
-// another), flushed to the disk, renamed over path, and the folder synced, so a crash or a power
-// cut leaves either the old file or the new one. Returns an empty text on success, else the
-// reason it failed; the temporary file never stays behind.
-std::string writeAtomically(const std::string& path, const std::string& text,
-                            const std::string& tmp = "");
+// Writes text to path through a temporary file in the same folder (path + ".tmp"), flushed to the
+// disk, renamed over path, and the folder synced, so a crash or a power cut leaves either the old
+// file or the new one. Returns an empty text on success, else the reason it failed; the temporary
+// file never stays behind.
+std::string writeAtomically(const std::string& path, const std::string& text);
 
 // Writes bytes to a file the user named, such as a screenshot. A regular file, or a name with
 // nothing behind it, is written through a temporary of this process's own beside it, so a write

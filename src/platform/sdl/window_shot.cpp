@@ -1,7 +1,6 @@
 #include "platform/sdl/window_shot.hpp"
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -45,9 +44,7 @@ void WindowShot::serve(engine::Runtime& rt, const ModalLayer& modal, const std::
         r.draw(rt.stage());
         modal.draw(r);
         r.finish();
-        const std::string part = file_ + ".part";
-        if (canvas.savePng(part, why) && std::rename(part.c_str(), file_.c_str()) == 0) return;
-        if (why.empty()) why = "cannot rename " + part;
+        if (canvas.savePng(file_, why)) return;
     } catch (const std::runtime_error& e) {
         why = e.what();
     }

@@ -3,8 +3,8 @@
 // what the X server shows. Only when GALDREN_WINDOW_SHOT=FILE is in the environment: then each
 // SIGUSR1 makes the window, at its next turn, draw its display list and dialogs anew on a canvas
 // of its own (new textures and texts, nothing shared with the window's renderer) at the window's
-// pixel size, and write it as a PNG to FILE (through FILE.part, renamed, so a reader never sees
-// half of one). Without the variable SIGUSR1 keeps its default action.
+// pixel size, and write it as a PNG to FILE (through a temporary beside it, renamed, so a reader
+// never sees half of one). Without the variable SIGUSR1 keeps its default action.
 
 #include <string>
 
