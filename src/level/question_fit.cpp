@@ -61,6 +61,31 @@ std::string joinedList(const std::vector<std::string>& items) {
     return s;
 }
 
+// What a question is checked against on one screen: where it stands, how wide it may be, and
+// the icons beside it on either platform. The same for every question, so worked out once.
+struct CheckedScreen {
+    engine::Screen screen;
+    std::string label[2];        // the screen's name; [1] on Android
+    std::vector<Icon> icons[2];  // [1] on Android
+};
+
+const std::vector<CheckedScreen>& checkedScreens() {
+    static const std::vector<CheckedScreen> screens = [] {
+        std::vector<CheckedScreen> out;
+        for (const Device& d : kDevices) {
+            const app::DisplayConfig config =
+                app::chooseDisplay(d.model, d.pixelWidth, d.pixelHeight);
+            const engine::Screen& sc = config.screen;
+            const std::string name = std::string(app::deviceClassName(config.deviceClass)) + " (" +
+                                     number(sc.width) + " x " + number(sc.height) + ")";
+            out.push_back(
+                {sc, {name, name + " on Android"}, {sideIcons(sc, false), sideIcons(sc, true)}});
+        }
+        return out;
+    }();
+    return screens;
+}
+
 }  // namespace
 
 std::vector<std::string> questionClashes(
@@ -68,24 +93,34 @@ std::vector<std::string> questionClashes(
     // Keyed by line number, line and icon, so a clash met on several screens is told once.
     std::map<std::tuple<size_t, std::string, std::string>, Clash> clashes;
     std::vector<std::tuple<size_t, std::string, std::string>> order;
-    for (const Device& d : kDevices) {
-        const app::DisplayConfig config = app::chooseDisplay(d.model, d.pixelWidth, d.pixelHeight);
-        const engine::Screen& sc = config.screen;
-        // The very text object the screen draws, laid out by the engine.
-        auto quest = engine::Text::make(metrics, question, questionStyle(sc));
+    // Screens of one width lay the question out alike.
+    std::vector<std::shared_ptr<engine::Text>> laidOut;
+    for (const CheckedScreen& checked : checkedScreens()) {
+        const engine::Screen& sc = checked.screen;
+        const engine::TextStyle style = questionStyle(sc);
+        std::shared_ptr<engine::Text> quest;
+        for (const auto& t : laidOut) {
+            if (t->style().font == style.font && t->style().size == style.size &&
+                t->style().wrapWidth == style.wrapWidth)
+                quest = t;
+        }
+        if (!quest) {
+            // The very text object the screen draws, laid out by the engine.
+            quest = engine::Text::make(metrics, question, style);
+            laidOut.push_back(quest);
+        }
         const Point centre = questionPlace(sc);
         const double top = centre.y - quest->height() / 2;
-        for (bool android : {false, true}) {
-            const std::string screen = std::string(app::deviceClassName(config.deviceClass)) +
-                                       " (" + number(sc.width) + " x " + number(sc.height) + ")";
-            // A clash on both platforms names the device once; one on Android alone says so.
-            const std::string label = android ? screen + " on Android" : screen;
+        for (int android : {0, 1}) {
+            // A clash on both platforms names the screen once; one on Android alone says so.
+            const std::string& screen = checked.label[0];
+            const std::string& label = checked.label[android];
             for (size_t i = 0; i < quest->lines().size(); ++i) {
                 const auto& line = quest->lines()[i];
                 const double lineTop = top + static_cast<double>(i) * quest->lineHeight();
                 const Box box{centre.x - line.width / 2, lineTop, centre.x + line.width / 2,
                               lineTop + quest->lineHeight()};
-                for (const Icon& icon : sideIcons(sc, android)) {
+                for (const Icon& icon : checked.icons[android]) {
                     if (line.width <= 0 || !box.overlaps(icon.box)) continue;
                     auto key = std::make_tuple(i + 1, line.text, std::string(icon.name));
                     auto [it, fresh] = clashes.try_emplace(key, Clash{{}, box, icon.box});

@@ -3,6 +3,7 @@
 // reported once on stderr; its texts are then not drawn.
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,7 +14,7 @@ namespace sdlfront {
 
 class FontCache {
   public:
-    FontCache() = default;
+    FontCache();
     ~FontCache();
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
@@ -22,6 +23,12 @@ class FontCache {
     TTF_Font* get(const std::string& file, int pixelSize);
 
   private:
+    // A font file mapped into memory, once for all its sizes: glyphs are read from there, not
+    // sought and read through the file one by one.
+    struct Mapped;
+    const Mapped* mapped(const std::string& file);
+
+    std::map<std::string, std::unique_ptr<Mapped>> files_;  // null: read through the file
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::set<std::string> failed_;  // files already reported
 };

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -46,37 +47,88 @@ inline std::uint32_t mix(std::uint32_t p, std::uint32_t q, std::uint32_t w) {
     return low | (high << 8);
 }
 
-// mix() over a row: out[i] = mix(p[i], q[i], w[i]), or with one weight for all when w is null.
-// With w, lanes holds each w[i] four times over as 16-bit values, for the vector code.
-void mixRow(const std::uint32_t* p, const std::uint32_t* q, const std::uint32_t* w,
-            const std::uint16_t* lanes, std::uint32_t one, std::uint32_t* out, int n) {
-    int i = 0;
 #if defined(__SSE2__)
-    // Four pixels at a time, each byte widened to 16 bits: the same sums, the same rounding.
+// mix() of four pixels at once, each byte widened to 16 bits: the same sums, the same rounding.
+// wLow and wHigh hold the weights of the first two pixels and the last two, each weight in the
+// four 16-bit lanes of its pixel's bytes.
+inline __m128i mix4(__m128i p, __m128i q, __m128i wLow, __m128i wHigh) {
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128),
-                  full = _mm_set1_epi16(256), same = _mm_set1_epi16(static_cast<short>(one));
-    auto weightsOf = [&](int at) {
-        if (!w) return same;
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + 4 * at));
-    };
+                  full = _mm_set1_epi16(256);
     auto half4 = [&](__m128i pp, __m128i qq, __m128i ww) {
-        __m128i sum =
+        const __m128i sum =
             _mm_add_epi16(_mm_mullo_epi16(pp, _mm_sub_epi16(full, ww)), _mm_mullo_epi16(qq, ww));
         return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
     };
+    return _mm_packus_epi16(half4(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(q, zero), wLow),
+                            half4(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(q, zero), wHigh));
+}
+#endif
+
+// mix() over a row with one weight for all: out[i] = mix(p[i], q[i], w).
+void mixRow(const std::uint32_t* p, const std::uint32_t* q, std::uint32_t w, std::uint32_t* out,
+            int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i same = _mm_set1_epi16(static_cast<short>(w));
     for (; i + 4 <= n; i += 4) {
         const __m128i pv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i qv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i));
-        const __m128i lo =
-            half4(_mm_unpacklo_epi8(pv, zero), _mm_unpacklo_epi8(qv, zero), weightsOf(i));
-        const __m128i hi =
-            half4(_mm_unpackhi_epi8(pv, zero), _mm_unpackhi_epi8(qv, zero), weightsOf(i + 2));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), mix4(pv, qv, same, same));
+    }
+#endif
+    for (; i < n; ++i) out[i] = mix(p[i], q[i], w);
+}
+
+// Four bytes from p, wherever it points.
+inline std::uint32_t load4(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The R, G, B bytes of a pixel, loaded with the byte after them, as B, G, R, A.
+inline std::uint32_t bgraOfRgb(std::uint32_t v) {
+    return 0xff000000u | (v & 0xffu) << 16 | (v & 0xff00u) | (v >> 16 & 0xffu);
+}
+
+// Bytes that may be read past a held source row's last pixel (and never used): rows are held
+// with this much room after them.
+constexpr size_t kRowSlack = 8;
+
+// A source row blended across to the destination's width: out[x] mixes the pixels at xs[x] and
+// xs[x] + 1 by wx[x]. Where xs[x] is the row's last pixel its weight is 0, so the bytes after
+// the row that are read then do not count. A pixel is 3 bytes (the file's own R, G, B) or 4
+// (libpng's B, G, R, A). Each byte is blended alone, so blending the bytes as they lie and
+// putting them in order after gives the same pixels as putting them in order first.
+template <int kBytes>
+void stretchRow(const std::uint8_t* in, const int* xs, const std::uint32_t* wx,
+                const std::uint16_t* lanes, std::uint32_t* out, int n) {
+    auto word = [in](int sx) { return load4(in + kBytes * static_cast<size_t>(sx)); };
+    auto inOrder = [](std::uint32_t v) { return kBytes == 3 ? bgraOfRgb(v) : v; };
+    int x = 0;
+#if defined(__SSE2__)
+    auto four = [&](int shift) {
+        return _mm_setr_epi32(
+            static_cast<int>(word(xs[x] + shift)), static_cast<int>(word(xs[x + 1] + shift)),
+            static_cast<int>(word(xs[x + 2] + shift)), static_cast<int>(word(xs[x + 3] + shift)));
+    };
+    for (; x + 4 <= n; x += 4) {
+        __m128i v =
+            mix4(four(0), four(1), _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + 4 * x)),
+                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + 4 * x + 8)));
+        if constexpr (kBytes == 3) {
+            const __m128i byte = _mm_set1_epi32(0xff);
+            v = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(v, byte), 16),
+                                          _mm_and_si128(_mm_srli_epi32(v, 16), byte)),
+                             _mm_or_si128(_mm_and_si128(v, _mm_set1_epi32(0xff00)),
+                                          _mm_set1_epi32(static_cast<int>(0xff000000u))));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), v);
     }
 #else
     (void)lanes;
 #endif
-    for (; i < n; ++i) out[i] = mix(p[i], q[i], w ? w[i] : one);
+    for (; x < n; ++x) out[x] = inOrder(mix(word(xs[x]), word(xs[x] + 1), wx[x]));
 }
 
 // libpng reports errors by longjmp: everything with a destructor is made before setjmp.
@@ -150,7 +202,7 @@ struct Plan {
     int pitch;
     std::vector<int> xs;
     std::vector<std::uint32_t> wx;
-    std::vector<std::uint16_t> lanes;  // wx, each four times, as mixRow's vector code reads it
+    std::vector<std::uint16_t> lanes;  // wx, each four times, as stretchRow's vector code reads it
     std::vector<int> y0;
     std::vector<std::uint32_t> wy;
 };
@@ -164,7 +216,7 @@ struct Held {
 // One thread's share of the destination rows, with scratch rows of its own.
 class Scaler {
   public:
-    explicit Scaler(const Plan& plan) : p_(plan), left_(plan.width), right_(plan.width) {
+    explicit Scaler(const Plan& plan) : p_(plan) {
         across_[0].resize(std::max(plan.width, plan.sw));
         across_[1].resize(std::max(plan.width, plan.sw));
     }
@@ -179,7 +231,7 @@ class Scaler {
             if (p_.wy[y] == 0) {
                 std::copy(above, above + p_.width, out);
             } else {
-                mixRow(above, below, nullptr, nullptr, p_.wy[y], out, p_.width);
+                mixRow(above, below, p_.wy[y], out, p_.width);
             }
             if (p_.hasAlpha) {
                 for (int x = 0; x < p_.width; ++x) alphaAll_ &= out[x];
@@ -213,35 +265,21 @@ class Scaler {
         if (p_.sameWidth) {
             const std::uint32_t* in = bgra(held, sy, out);
             if (in != out) std::copy(in, in + p_.sw, out);
-        } else if (p_.rgb8) {
-            // The two source pixels of each destination pixel, taken straight from the R, G, B
-            // bytes.
+        } else {
             const auto* in = reinterpret_cast<const std::uint8_t*>(
                 held.rows + static_cast<size_t>(sy - held.first) * p_.stride);
-            auto at = [in](int sx) {
-                const std::uint8_t* px = in + 3 * static_cast<size_t>(sx);
-                return 0xff000000u | static_cast<std::uint32_t>(px[0]) << 16 |
-                       static_cast<std::uint32_t>(px[1]) << 8 | px[2];
-            };
-            for (int x = 0; x < p_.width; ++x) {
-                left_[x] = at(p_.xs[x]);
-                right_[x] = at(p_.xs[x] + 1 < p_.sw ? p_.xs[x] + 1 : p_.xs[x]);
+            if (p_.rgb8) {
+                stretchRow<3>(in, p_.xs.data(), p_.wx.data(), p_.lanes.data(), out, p_.width);
+            } else {
+                stretchRow<4>(in, p_.xs.data(), p_.wx.data(), p_.lanes.data(), out, p_.width);
             }
-            mixRow(left_.data(), right_.data(), p_.wx.data(), p_.lanes.data(), 0, out, p_.width);
-        } else {
-            const std::uint32_t* in = bgra(held, sy, nullptr);  // libpng's own B, G, R, A
-            for (int x = 0; x < p_.width; ++x) {
-                left_[x] = in[p_.xs[x]];
-                right_[x] = in[p_.xs[x] + 1 < p_.sw ? p_.xs[x] + 1 : p_.xs[x]];
-            }
-            mixRow(left_.data(), right_.data(), p_.wx.data(), p_.lanes.data(), 0, out, p_.width);
         }
         row_[slot] = sy;
         return out;
     }
 
     const Plan& p_;
-    std::vector<std::uint32_t> left_, right_, across_[2];
+    std::vector<std::uint32_t> across_[2];
     int row_[2] = {-1, -1};
     std::uint32_t alphaAll_ = 0xff000000u;
 };
@@ -354,6 +392,7 @@ class Crew {
 };
 
 constexpr int kHeldRows = 128;  // source rows read before they are blended
+constexpr size_t kSlackWords = kRowSlack / sizeof(std::uint32_t);
 
 bool scaleRows(png_structp png, const Plan& plan, bool interlaced, unsigned threads, bool& opaque,
                std::string& why) {
@@ -363,7 +402,7 @@ bool scaleRows(png_structp png, const Plan& plan, bool interlaced, unsigned thre
     Crew crew(plan, bytes >= kLargeBlockBytes && threads > 1 ? threads - 1 : 0);
     if (interlaced) {
         // An interlaced file comes whole, in passes.
-        whole.resize(plan.stride * static_cast<size_t>(plan.sh));
+        whole.resize(plan.stride * static_cast<size_t>(plan.sh) + kSlackWords);
         std::vector<png_bytep> pointers(plan.sh);
         for (int y = 0; y < plan.sh; ++y)
             pointers[y] = reinterpret_cast<png_bytep>(&whole[plan.stride * y]);
@@ -376,7 +415,7 @@ bool scaleRows(png_structp png, const Plan& plan, bool interlaced, unsigned thre
         // to the other and more are read after them.
         const int room = std::min(plan.sh, kHeldRows);
         skipped.resize(plan.stride);
-        for (auto& b : buffers) b.resize(plan.stride * static_cast<size_t>(room));
+        for (auto& b : buffers) b.resize(plan.stride * static_cast<size_t>(room) + kSlackWords);
         int first = 0, count = 0;  // held: source rows [first, first + count), the next to read
         for (int y = 0, in = 0; y < plan.height; in ^= 1) {
             const int needed = plan.y0[y];
