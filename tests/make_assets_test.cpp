@@ -111,8 +111,8 @@ TEST_F(GeneratedAssets, EverySoundIsShortAudiblePcm) {
         EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
         EXPECT_EQ(le(wav, 20, 2), 1u) << "PCM";
         EXPECT_EQ(le(wav, 22, 2), 1u) << "mono";
-        EXPECT_EQ(le(wav, 24, 4), 22050u);
-        EXPECT_EQ(le(wav, 28, 4), 22050u * 2);
+        EXPECT_EQ(le(wav, 24, 4), 44100u) << "the mixer's own rate";
+        EXPECT_EQ(le(wav, 28, 4), 44100u * 2);
         EXPECT_EQ(le(wav, 34, 2), 16u);
         EXPECT_EQ(wav.substr(36, 4), "data");
         const std::uint32_t dataBytes = le(wav, 40, 4);
@@ -120,7 +120,7 @@ TEST_F(GeneratedAssets, EverySoundIsShortAudiblePcm) {
 
         const std::size_t count = dataBytes / 2;
         EXPECT_GT(count, 0u);
-        EXPECT_LT(count, 22050u) << "longer than a second";
+        EXPECT_LT(count, 44100u) << "longer than a second";
         int peak = 0;
         int last = 0;
         for (std::size_t i = 0; i < count; ++i) {

@@ -6,7 +6,8 @@
 
 namespace assets {
 
-inline constexpr int kSampleRate = 22050;
+// The rate the game's mixer plays at: a sound is loaded without being resampled.
+inline constexpr int kSampleRate = 44100;
 
 enum class Wave { Sine, Square, Bell };
 

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/usable_threads.hpp"
-
 namespace sdlfront {
 
 namespace {
@@ -86,34 +84,10 @@ void FrameRenderer::fillBars() {
     }
 }
 
-void FrameRenderer::prepare() {
-    const std::vector<Op>& ops = list_.ops();
-    size_t from = 0;  // what lies beneath the topmost cover is not drawn
-    for (size_t i = 0; i < ops.size(); ++i) {
-        if (ops[i].covers) from = i;
-    }
-    bool large = false;
-    std::vector<ImageCache::Wanted> images;
-    std::vector<const engine::Text*> texts;
-    for (size_t i = from; i < ops.size(); ++i) {
-        const Op& op = ops[i];
-        if (op.key.what == What::Text) texts.push_back(op.text);
-        if (op.key.what != What::Image || !op.at.upright) continue;
-        images.push_back({op.picture, op.at.rect.w, op.at.rect.h});
-        large = large || images_.readsLarge(op.picture, op.at.rect.w, op.at.rect.h);
-    }
-    // Without a large picture to read there is nothing to do meanwhile, and on one CPU nobody
-    // to do it.
-    if (!large || engine::usableThreads() < 2) return;
-    images_.prepare(images);
-    texts_.prepare(texts, list_.viewport().scale());
-}
-
 void FrameRenderer::finish() {
     std::vector<Op>& ops = list_.ops();
     const PixelRect& v = list_.viewport().visible();
     const SDL_Rect clip{v.x, v.y, v.w, v.h};
-    prepare();
     const int start = opaqueCover();
     if (start >= 0) {
         fillBars();  // the cover paints the rest

@@ -96,9 +96,6 @@ class FrameRenderer {
     void blit(SDL_Texture* tex, const Placed& at, const Key& key, bool opaque);
     void fillBars();
     void fillTranslucent(const SDL_Rect& area, const Key& key);
-    // When the frame reads a large picture (a new screen), starts reading its small pictures and
-    // drawing its new texts on other threads meanwhile.
-    void prepare();
     bool useLayer(size_t from, size_t to);
     void dropLayerTexture();
     void releaseLayer();

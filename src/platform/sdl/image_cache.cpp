@@ -3,9 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "app/display_config.hpp"
@@ -33,7 +31,6 @@ ImageCache::ImageCache(SDL_Renderer* renderer, std::string assetDir, bool softwa
     : renderer_(renderer), dir_(std::move(assetDir)), software_(software) {}
 
 ImageCache::~ImageCache() {
-    collect();
     for (auto& [path, e] : byPath_) {
         for (auto& [size, s] : e.sizes) SDL_DestroyTexture(s.texture);
     }
@@ -174,30 +171,13 @@ SDL_Texture* ImageCache::make(Entry& e, int width, int height, bool& opaque) {
     SDL_Texture* t = nullptr;
     if (software_) {
         // The software renderer's texture is a surface of its own: the file is read into it.
-        // Only a picture being read ahead is waited for.
-        const AtSize wanted{&e, width, height};
-        if (std::find(reading_.begin(), reading_.end(), wanted) != reading_.end()) collect();
-        auto ahead =
-            std::find_if(read_.begin(), read_.end(), [&](const Read& r) { return r.at == wanted; });
         t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, width, height);
         void* pixels = nullptr;
         int pitch = 0;
         if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
-            if (ahead != read_.end()) {
-                read = ahead->ok;
-                opaque = ahead->opaque;
-                why = ahead->why;
-                for (int y = 0; read && y < height; ++y) {
-                    std::memcpy(static_cast<char*>(pixels) + static_cast<size_t>(y) * pitch,
-                                &ahead->pixels[static_cast<size_t>(y) * width],
-                                static_cast<size_t>(width) * 4);
-                }
-            } else {
-                read = readPngScaled(e.path, width, height, pixels, pitch, opaque, why);
-            }
+            read = readPngScaled(e.path, width, height, pixels, pitch, opaque, why);
             SDL_UnlockTexture(t);
         }
-        if (ahead != read_.end()) read_.erase(ahead);
     } else {
         std::vector<Uint32> pixels(static_cast<size_t>(width) * height);
         read = readPngScaled(e.path, width, height, pixels.data(), width * 4, opaque, why);
@@ -226,50 +206,7 @@ bool ImageCache::readsLarge(Picture p, int width, int height) const {
     return bytesOf(width, height) >= kLargeBlockBytes && e->sizes.count({width, height}) == 0;
 }
 
-void ImageCache::prepare(const std::vector<Wanted>& wanted) {
-    // Elsewhere a texture is read at the file's size only once; nothing to win.
-    if (!software_) return;
-    collect();
-    std::vector<Read> reads;
-    for (const Wanted& w : wanted) {
-        Entry* e = w.picture.entry_;
-        const AtSize at{e, w.width, w.height};
-        if (!e || w.width <= 0 || w.height <= 0 || bytesOf(w.width, w.height) >= kLargeBlockBytes ||
-            !readHeader(*e) || e->sizes.count({w.width, w.height}) ||
-            std::find(reading_.begin(), reading_.end(), at) != reading_.end()) {
-            continue;
-        }
-        Read r;
-        r.at = at;
-        r.path = e->path;
-        reads.push_back(std::move(r));
-        reading_.push_back(at);
-    }
-    if (reads.empty()) return;
-    try {
-        readingDone_ = std::async(std::launch::async, [reads = std::move(reads)]() mutable {
-            for (Read& r : reads) {
-                const int w = r.at.width, h = r.at.height;
-                r.pixels.resize(static_cast<size_t>(w) * h);
-                r.ok = readPngScaled(r.path, w, h, r.pixels.data(), w * 4, r.opaque, r.why);
-            }
-            return std::move(reads);
-        });
-    } catch (const std::system_error&) {
-        // No thread to spare: each is read as it is drawn.
-        reading_.clear();
-    }
-}
-
-void ImageCache::collect() {
-    reading_.clear();
-    if (!readingDone_.valid()) return;
-    for (Read& r : readingDone_.get()) read_.push_back(std::move(r));
-}
-
 void ImageCache::endFrame() {
-    collect();
-    read_.clear();
     // Only what the frame just finished drew straight is still worth a texture: a later frame
     // has either made it or does not draw it.
     deferred_ = std::move(drawnStraight_);

@@ -15,7 +15,6 @@
 #include <SDL_stdinc.h>
 
 #include <cstddef>
-#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -85,15 +84,6 @@ class ImageCache {
     // Whether drawing the picture at this size would first read a large texture from its file (a
     // full-screen background, on a new screen).
     bool readsLarge(Picture p, int width, int height) const;
-    struct Wanted {
-        Picture picture;
-        int width = 0, height = 0;
-    };
-    // Starts reading, on another thread, those of these pictures that are small and not held at
-    // their size; atSize() then only makes their textures. For a new screen, whose large picture
-    // is read meanwhile. What a frame does not draw is dropped at its end.
-    void prepare(const std::vector<Wanted>& wanted);
-
     // Textures held, for tests.
     size_t textureCount() const;
 
@@ -118,18 +108,8 @@ class ImageCache {
         int width = 0, height = 0;
         bool operator==(const AtSize&) const = default;
     };
-    // A picture read ahead by prepare(), in 32-bit B, G, R, A pixels.
-    struct Read {
-        AtSize at;
-        std::string path;
-        std::vector<Uint32> pixels;
-        bool ok = false, opaque = false;
-        std::string why;
-    };
     bool readHeader(Entry& e);
     SDL_Texture* make(Entry& e, int width, int height, bool& opaque);
-    // Waits for the pictures prepare() started and keeps them.
-    void collect();
 
     SDL_Renderer* renderer_;
     std::string dir_;
@@ -137,11 +117,8 @@ class ImageCache {
     Uint32 targetFormat_ = 0;
     std::map<std::string, Entry> byPath_;        // an entry that failed is reported once
     std::map<std::string, std::string> chosen_;  // file + density tier -> path
-    std::future<std::vector<Read>> readingDone_;
-    std::vector<AtSize> reading_;        // what readingDone_ reads
-    std::vector<Read> read_;             // collected
-    std::vector<AtSize> drawnStraight_;  // in the frame being drawn
-    std::vector<AtSize> deferred_;       // in the last frame finished, texture not made yet
+    std::vector<AtSize> drawnStraight_;          // in the frame being drawn
+    std::vector<AtSize> deferred_;               // in the last frame finished, texture not made yet
 };
 
 }  // namespace sdlfront

@@ -7,7 +7,6 @@
 // end of the frame.
 
 #include <cstdint>
-#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,10 +41,6 @@ class TextCache {
     TextCache& operator=(const TextCache&) = delete;
 
     const RenderedText& get(const engine::Text& text, double pixelsPerUnit);
-    // Starts drawing, on another thread, the lines that get() would have to draw for these texts
-    // now; get() then only makes their textures. For a new screen, whose large picture is read
-    // meanwhile. The texts must stay as they are until the next get() or endFrame().
-    void prepare(const std::vector<const engine::Text*>& texts, double pixelsPerUnit);
     // Drops the textures of texts removed or gone, and of texts not asked for in the last few
     // calls: call once at the end of every frame drawn.
     void endFrame();
@@ -66,35 +61,14 @@ class TextCache {
         int unusedFrames = 0;
         std::weak_ptr<const engine::DisplayObject> text;
     };
-    // Lines drawn ahead by prepare(), for one revision, size and colour of a text.
-    struct Drawn {
-        Version version;
-        std::vector<SDL_Surface*> lines;
-        int fontAscent = 0;
-    };
-    struct Wanted {
-        std::uint64_t serial = 0;
-        std::string font;
-        std::vector<std::string> lines;
-        Drawn drawn;
-    };
     static Version versionOf(const engine::Text& text, double pixelsPerUnit);
     void release(Entry& e);
     void render(const engine::Text& text, const Version& version, Entry& e);
-    // Draws each line into a surface of its own (null for an empty line or a font that cannot
-    // be opened). Touches only the fonts, so it may run on another thread while nothing else
-    // uses them.
-    void draw(const std::string& font, const std::vector<std::string>& lines, Drawn& out);
-    // Waits for the lines prepare() started and keeps them by text.
-    void collect();
-    void dropDrawn();
 
     SDL_Renderer* renderer_;
     std::shared_ptr<const engine::TextMetrics> metrics_;
     FontCache fonts_;
     std::map<std::uint64_t, Entry> entries_;  // by the text's serial: addresses are reused
-    std::future<std::vector<Wanted>> drawing_;
-    std::map<std::uint64_t, Drawn> drawn_;  // collected from prepare(), by serial
 };
 
 }  // namespace sdlfront
