@@ -1,14 +1,13 @@
 #pragma once
 // Reading pixels back from PNG files (the drawn assets, screenshots) for the window tests.
 
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include <memory>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/display_object.hpp"
+#include "platform/sdl/png_source.hpp"
 
 namespace sdl_test {
 
@@ -16,32 +15,34 @@ struct Rgba {
     int r = 0, g = 0, b = 0, a = 0;
 };
 
+// Read at the file's own size, every pixel is the file's own.
 class PngPixels {
   public:
     explicit PngPixels(const std::string& file) {
-        SDL_Surface* loaded = IMG_Load(file.c_str());
-        if (!loaded) throw std::runtime_error("cannot read " + file + ": " + IMG_GetError());
-        surface_.reset(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0));
-        SDL_FreeSurface(loaded);
-        if (!surface_) throw std::runtime_error("cannot convert " + file);
+        sdlfront::PngInfo info;
+        std::string why;
+        bool opaque = false;
+        if (!sdlfront::readPngInfo(file, info, why))
+            throw std::runtime_error("cannot read " + file + ": " + why);
+        width_ = info.width;
+        height_ = info.height;
+        pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+        if (!sdlfront::readPngScaled(file, width_, height_, pixels_.data(), width_ * 4, opaque,
+                                     why))
+            throw std::runtime_error("cannot read " + file + ": " + why);
     }
-    int width() const { return surface_->w; }
-    int height() const { return surface_->h; }
+    int width() const { return width_; }
+    int height() const { return height_; }
     Rgba at(int x, int y) const {
         if (x < 0 || y < 0 || x >= width() || y >= height()) return {};
-        auto* row =
-            static_cast<const Uint8*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch;
-        Uint32 px = *reinterpret_cast<const Uint32*>(row + x * 4);
-        Uint8 r, g, b, a;
-        SDL_GetRGBA(px, surface_->format, &r, &g, &b, &a);
-        return {r, g, b, a};
+        const std::uint32_t px = pixels_[static_cast<size_t>(y) * width_ + x];  // A, R, G, B
+        return {static_cast<int>(px >> 16 & 255), static_cast<int>(px >> 8 & 255),
+                static_cast<int>(px & 255), static_cast<int>(px >> 24)};
     }
 
   private:
-    struct Free {
-        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-    };
-    std::unique_ptr<SDL_Surface, Free> surface_;
+    int width_ = 0, height_ = 0;
+    std::vector<std::uint32_t> pixels_;
 };
 
 inline std::string assetFile(const std::string& name) {

@@ -6,7 +6,6 @@
 #ifdef GALDREN_HAVE_SDL
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,7 +121,7 @@ class WindowPixels : public ::testing::TestWithParam<Size> {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<std::uint32_t*>(p.px.data()), p.w, p.h, 32, p.w * 4, SDL_PIXELFORMAT_RGB888);
         if (!s) return;
-        IMG_SavePNG(s, (dir + "/" + name + ".png").c_str());
+        SDL_SaveBMP(s, (dir + "/" + name + ".bmp").c_str());
         SDL_FreeSurface(s);
     }
 

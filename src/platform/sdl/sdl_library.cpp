@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_library.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <stdexcept>
@@ -17,8 +16,6 @@ SdlLibrary::SdlLibrary(std::uint32_t subsystems) : subsystems_(subsystems) {
         SDL_QuitSubSystem(subsystems_);
         throw std::runtime_error(std::string("cannot start SDL_ttf: ") + TTF_GetError());
     }
-    // IMG_Init only preloads the decoder; IMG_Load finds it anyway, so a failure here is not fatal.
-    IMG_Init(IMG_INIT_PNG);
 }
 
 SdlLibrary::~SdlLibrary() {

@@ -1,5 +1,5 @@
 #pragma once
-// Holds SDL, SDL_ttf and SDL_image open for as long as it lives. The libraries count their users,
+// Holds SDL and SDL_ttf open for as long as it lives. The libraries count their users,
 // so a window, a screenshot and a test may each hold one at the same time.
 
 #include <cstdint>
