@@ -24,6 +24,7 @@
 #include "platform/sdl/seeded_random.hpp"
 #include "platform/sdl/stderr_hold.hpp"
 #include "platform/sdl/system_browser.hpp"
+#include "platform/sdl/voice_mixer.hpp"
 #include "support/harness.hpp"
 
 namespace {
@@ -257,6 +258,47 @@ TEST(MixerAudio, PlaysAndPausesOnTheDummyDriverAndReportsAMissingFileOnce) {
     EXPECT_EQ(err.find("click2.wav"), std::string::npos) << err;
 }
 
+// The bytes of a file, as 16-bit samples.
+std::vector<std::int16_t> samplesOf(const std::string& file, std::size_t skip) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> out(bytes.size() > skip ? (bytes.size() - skip) / 2 : 0);
+    std::memcpy(out.data(), bytes.data() + skip, out.size() * 2);
+    return out;
+}
+
+// SDL's disk driver writes what the device is given to a file: the sound itself, in full, on
+// both channels (within a step of SDL's conversion, which goes through floating point).
+TEST(MixerAudio, APlayedSoundReachesTheDeviceAsItsOwnSamplesOnBothChannels) {
+    TempDir dir;
+    const std::string out = dir.path + "/device.raw";
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    {
+        DriverOverride disk("disk");
+        sdlfront::MixerAudio audio(GALDREN_ASSET_DIR);
+        ASSERT_TRUE(audio.hasDevice());
+        audio.play("click.wav");
+        // The disk driver takes the samples at the device's pace.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+    const auto wav = samplesOf(std::string(GALDREN_ASSET_DIR) + "/click.wav", 44);
+    const auto device = samplesOf(out, 0);
+    ASSERT_FALSE(wav.empty());
+    const auto sound = std::find_if(wav.begin(), wav.end(), [](auto v) { return v != 0; });
+    const auto heard = std::find_if(device.begin(), device.end(), [](auto v) { return v != 0; });
+    ASSERT_NE(heard, device.end()) << "silence";
+    const std::size_t from = static_cast<std::size_t>(heard - device.begin());
+    const std::size_t length = static_cast<std::size_t>(wav.end() - sound);
+    ASSERT_GE(device.size(), from + 2 * length);
+    int differing = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        differing += std::abs(device[from + 2 * i] - sound[i]) > 1;
+        differing += std::abs(device[from + 2 * i + 1] - sound[i]) > 1;
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(MixerAudio, WithoutASoundDeviceTheGameGoesOnInSilence) {
     DriverOverride none("no-such-driver");
     testing::internal::CaptureStderr();
@@ -267,6 +309,53 @@ TEST(MixerAudio, WithoutASoundDeviceTheGameGoesOnInSilence) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(audio.hasDevice());
     EXPECT_NE(err.find("no sound"), std::string::npos);
+}
+
+// The mix, as the device's thread asks for it.
+std::vector<std::int16_t> mixed(sdlfront::VoiceMixer& mixer, std::size_t count) {
+    std::vector<std::int16_t> out(count, 99);
+    mixer.mix(out.data(), count);
+    return out;
+}
+
+TEST(VoiceMixer, ASoundPlaysFromItsStartToItsEndAndThenGivesItsVoiceBack) {
+    const sdlfront::Samples a{1, 2, 3, 4, 5};
+    sdlfront::VoiceMixer mixer;
+    EXPECT_EQ(mixed(mixer, 3), (std::vector<std::int16_t>{0, 0, 0})) << "silence before";
+    ASSERT_TRUE(mixer.play(&a));
+    EXPECT_EQ(mixed(mixer, 3), (std::vector<std::int16_t>{1, 2, 3}));
+    EXPECT_EQ(mixed(mixer, 4), (std::vector<std::int16_t>{4, 5, 0, 0}));
+    EXPECT_EQ(mixer.busy(), 0u);
+}
+
+TEST(VoiceMixer, VoicesAreSummedWithinTheSixteenBitRange) {
+    const sdlfront::Samples loud{30000, -30000, 100}, more{10000, -10000, 1};
+    sdlfront::VoiceMixer mixer;
+    mixer.play(&loud);
+    mixer.play(&more);
+    EXPECT_EQ(mixed(mixer, 3), (std::vector<std::int16_t>{32767, -32768, 101}));
+}
+
+TEST(VoiceMixer, APausedSoundIsSilentAndPlayingItAgainStartsItOverOnItsOwnVoice) {
+    const sdlfront::Samples a{1, 2, 3, 4}, b{10, 10, 10, 10, 10, 10};
+    sdlfront::VoiceMixer mixer;
+    mixer.play(&a);
+    mixer.play(&b);
+    EXPECT_EQ(mixed(mixer, 2), (std::vector<std::int16_t>{11, 12}));
+    mixer.pause(&a);
+    EXPECT_EQ(mixed(mixer, 2), (std::vector<std::int16_t>{10, 10})) << "only b plays";
+    EXPECT_EQ(mixer.busy(), 2u) << "a paused keeps its place";
+    mixer.play(&a);
+    EXPECT_EQ(mixer.busy(), 2u) << "the paused play gave its voice up";
+    EXPECT_EQ(mixed(mixer, 2), (std::vector<std::int16_t>{11, 12}));
+}
+
+TEST(VoiceMixer, WithEveryVoiceBusyANewSoundIsSkipped) {
+    const sdlfront::Samples a(100, 1);
+    sdlfront::VoiceMixer mixer;
+    for (std::size_t i = 0; i < sdlfront::VoiceMixer::kVoices; ++i) ASSERT_TRUE(mixer.play(&a));
+    EXPECT_FALSE(mixer.play(&a));
+    EXPECT_EQ(mixed(mixer, 1), (std::vector<std::int16_t>{16}));
 }
 
 // A sound library that cannot find its device prints its whole search; the player reads the

@@ -1,7 +1,10 @@
 #include "platform/sdl/mixer_audio.hpp"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "engine/log.hpp"
 #include "platform/sdl/stderr_hold.hpp"
@@ -9,11 +12,25 @@
 namespace sdlfront {
 
 namespace {
-constexpr int kChannels = 16;
-}
+// What every sound is made at and the device plays: 16-bit stereo at 44.1 kHz.
+constexpr int kRate = 44100;
+constexpr Uint8 kChannels = 2;
+constexpr Uint16 kFrames = 1024;  // a tenth of a second's latency at most, in two buffers
+
+// The device's lock for as long as it lives.
+class Locked {
+  public:
+    explicit Locked(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device_); }
+    ~Locked() { SDL_UnlockAudioDevice(device_); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+  private:
+    SDL_AudioDeviceID device_;
+};
+}  // namespace
 
 MixerAudio::MixerAudio(std::string assetDir) : dir_(std::move(assetDir)) {
-    bool failed = true;
     std::string why;
     {
         // Without a sound device the libraries under SDL print their whole search (eight lines
@@ -21,63 +38,96 @@ MixerAudio::MixerAudio(std::string assetDir) : dir_(std::move(assetDir)) {
         StderrHold quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             why = SDL_GetError();
-        } else if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            why = Mix_GetError();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
         } else {
-            failed = false;
+            SDL_AudioSpec wanted{};
+            wanted.freq = kRate;
+            wanted.format = AUDIO_S16SYS;
+            wanted.channels = kChannels;
+            wanted.samples = kFrames;
+            wanted.callback = &MixerAudio::fill;
+            wanted.userdata = this;
+            // No changes allowed: SDL converts to whatever the hardware takes.
+            device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &spec_, 0);
+            if (device_ == 0) {
+                why = SDL_GetError();
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }
         }
     }
-    if (failed) {
+    if (device_ == 0) {
         engine::logLine("no sound (" + why + ")");
         return;
     }
-    Mix_AllocateChannels(kChannels);
-    open_ = true;
+    SDL_PauseAudioDevice(device_, 0);
 }
 
 MixerAudio::~MixerAudio() {
-    if (!open_) return;
-    Mix_HaltChannel(-1);
-    for (auto& [file, c] : chunks_) {
-        if (c) Mix_FreeChunk(c);
-    }
-    Mix_CloseAudio();
+    if (device_ == 0) return;
+    SDL_CloseAudioDevice(device_);  // its thread has stopped once this returns
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* MixerAudio::chunk(const std::string& file) {
-    auto it = chunks_.find(file);
-    if (it != chunks_.end()) return it->second;
-    std::string path = dir_ + "/" + file;
-    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-    if (!c) engine::logLine(std::string("cannot load the sound ") + path + ": " + Mix_GetError());
-    chunks_.emplace(file, c);
-    return c;
+void MixerAudio::fill(void* self, Uint8* stream, int bytes) {
+    auto* audio = static_cast<MixerAudio*>(self);
+    audio->mixer_.mix(reinterpret_cast<std::int16_t*>(stream),
+                      static_cast<size_t>(bytes) / sizeof(std::int16_t));
+}
+
+const Samples* MixerAudio::sound(const std::string& file) {
+    auto it = sounds_.find(file);
+    if (it != sounds_.end()) return it->second.get();
+    const std::string path = dir_ + "/" + file;
+    SDL_AudioSpec spec{};
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    std::unique_ptr<Samples> made;
+    SDL_RWops* in = SDL_RWFromFile(path.c_str(), "rb");
+    if (!in) {
+        engine::logLine("cannot load the sound " + path + ": " + std::strerror(errno));
+    } else if (!SDL_LoadWAV_RW(in, 1, &spec, &data, &length)) {
+        engine::logLine("cannot load the sound " + path + ": " + SDL_GetError());
+    } else {
+        SDL_AudioCVT cvt;
+        if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels,
+                              kRate) < 0) {
+            engine::logLine("cannot load the sound " + path + ": " + SDL_GetError());
+        } else {
+            std::vector<Uint8> bytes(static_cast<size_t>(length) * std::max(1, cvt.len_mult));
+            std::memcpy(bytes.data(), data, length);
+            cvt.buf = bytes.data();
+            cvt.len = static_cast<int>(length);
+            if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+                engine::logLine("cannot load the sound " + path + ": " + SDL_GetError());
+            } else {
+                const int converted = cvt.needed ? cvt.len_cvt : cvt.len;
+                made = std::make_unique<Samples>(static_cast<size_t>(converted) /
+                                                 sizeof(std::int16_t));
+                std::memcpy(made->data(), bytes.data(), made->size() * sizeof(std::int16_t));
+            }
+        }
+        SDL_FreeWAV(data);
+    }
+    return sounds_.emplace(file, std::move(made)).first->second.get();
 }
 
 void MixerAudio::load(const std::string& file) {
-    if (open_) chunk(file);
+    if (device_ != 0) sound(file);
 }
 
 void MixerAudio::play(const std::string& file) {
-    if (!open_) return;
-    Mix_Chunk* c = chunk(file);
-    if (!c) return;
-    // A paused play of the same sound would hold its channel for good; a new play replaces it.
-    for (int ch = 0; ch < kChannels; ++ch) {
-        if (Mix_GetChunk(ch) == c && Mix_Paused(ch)) Mix_HaltChannel(ch);
-    }
-    Mix_PlayChannel(-1, c, 0);  // every channel busy: this sound is skipped
+    if (device_ == 0) return;
+    const Samples* s = sound(file);
+    if (!s) return;
+    Locked hold(device_);
+    mixer_.play(s);  // every voice busy: this sound is skipped
 }
 
 void MixerAudio::pause(const std::string& file) {
-    if (!open_) return;
-    auto it = chunks_.find(file);
-    if (it == chunks_.end() || !it->second) return;
-    for (int ch = 0; ch < kChannels; ++ch) {
-        if (Mix_Playing(ch) && Mix_GetChunk(ch) == it->second) Mix_Pause(ch);
-    }
+    if (device_ == 0) return;
+    auto it = sounds_.find(file);
+    if (it == sounds_.end() || !it->second) return;
+    Locked hold(device_);
+    mixer_.pause(it->second.get());
 }
 
 }  // namespace sdlfront

@@ -1,14 +1,17 @@
 #pragma once
-// Sound through SDL2_mixer. Each file is loaded once and played on a free channel; pausing a
-// file pauses every channel playing it. Without a sound device (or with SDL's dummy driver) the
-// game goes on in silence: the failure is reported once on stderr and every call does nothing.
+// Sound through SDL's own audio device. Each file is loaded once, converted to the device's
+// format, and played on a free voice of the mix; pausing a file pauses every voice playing it.
+// Without a sound device (or with SDL's dummy driver) the game goes on in silence: the failure
+// is reported once on stderr and every call does nothing.
+
+#include <SDL_audio.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/services.hpp"
-
-struct Mix_Chunk;
+#include "platform/sdl/voice_mixer.hpp"
 
 namespace sdlfront {
 
@@ -23,13 +26,18 @@ class MixerAudio : public engine::Audio {
     void play(const std::string& file) override;
     void pause(const std::string& file) override;
 
-    bool hasDevice() const { return open_; }
+    bool hasDevice() const { return device_ != 0; }
 
   private:
-    Mix_Chunk* chunk(const std::string& file);
+    // The device's thread asks for the next samples here.
+    static void fill(void* self, Uint8* stream, int bytes);
+    const Samples* sound(const std::string& file);
+
     std::string dir_;
-    bool open_ = false;
-    std::map<std::string, Mix_Chunk*> chunks_;  // null for a file that could not be read
+    SDL_AudioSpec spec_{};
+    SDL_AudioDeviceID device_ = 0;
+    std::map<std::string, std::unique_ptr<Samples>> sounds_;  // null for a file not read
+    VoiceMixer mixer_;                                        // under the device's lock
 };
 
 }  // namespace sdlfront
