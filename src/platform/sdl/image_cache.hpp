@@ -106,7 +106,6 @@ class ImageCache {
     struct AtSize {
         Entry* entry = nullptr;
         int width = 0, height = 0;
-        bool operator==(const AtSize&) const = default;
     };
     bool readHeader(Entry& e);
     SDL_Texture* make(Entry& e, int width, int height, bool& opaque);
