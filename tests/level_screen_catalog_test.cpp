@@ -1,5 +1,5 @@
-// One engine for every level: each record of the catalog, of any answer length and either form,
-// builds its row where the record says and is won through its right tiles.
+// One engine for every level: the records load and cover both forms and several lengths, and a
+// made-up record of every template and form plays through the same engine.
 
 #include <set>
 
@@ -11,52 +11,18 @@
 namespace level_screen_test {
 namespace {
 
-TEST(LevelScreenCatalog, EveryRecordBuildsItsRowAndIsWonThroughItsRightTiles) {
+// Each record's own row and win are a case of their own (EveryLevel); here, what the records
+// are as a whole.
+TEST(LevelScreenCatalog, EveryRecordLoadsAndTheyCoverBothFormsAndSeveralLengths) {
     std::vector<level::RecordError> errors;
     auto catalog = level::Catalog::load(testing_support::projectDir() + "/levels", errors);
     ASSERT_TRUE(errors.empty()) << errors.front().message();
     ASSERT_GT(catalog.size(), 0u);
     std::set<int> lengths;
     std::set<level::Form> forms;
-
-    Harness h(phone());
     for (const auto& r : catalog.records()) {
-        SCOPED_TRACE(r.sceneName());
         lengths.insert(r.N());
         forms.insert(r.form);
-        h.run("set over1 0\nset money 0\ngoto " + r.sceneName());
-        for (int k = 1; k <= r.N(); ++k) {
-            Json slot = h.object("slot" + std::to_string(k));
-            ASSERT_FALSE(slot.is_null()) << k;
-            EXPECT_NEAR(slot["x"].get<double>(), r.SlotX[k - 1] * 320, 1e-6) << k;
-            EXPECT_NEAR(slot["y"].get<double>(), 288, 1e-6) << k;
-            EXPECT_EQ(slot["width"], r.BoxSize) << k;
-        }
-        EXPECT_TRUE(h.object("slot" + std::to_string(r.N() + 1)).is_null());
-        EXPECT_EQ(h.object("LvlText")["text"], "Level " + std::to_string(r.LevelNum));
-
-        std::vector<int> tiles = rightTiles(r);
-        ASSERT_EQ(static_cast<int>(tiles.size()), r.N());
-        std::string presses;
-        for (int t : tiles) presses += "press tile" + std::to_string(t) + "\n";
-        auto evs = h.run(presses);
-        Json placed = h.object("letter1");
-        EXPECT_EQ(placed["width"], r.ButtonSizeX);
-        EXPECT_EQ(placed["fontSize"], r.ButtonFont);
-        EXPECT_EQ(sounds(evs).back(), "win.wav");
-        EXPECT_EQ(saved(h, "money"), 10);
-        evs = h.run("wait 2000");
-        // A next scene that no record gives yet is refused, and the game stays on this level.
-        std::vector<std::string> asked = sceneRequests(evs);
-        for (const auto& e : Harness::only(evs, "error")) {
-            if (e["message"].get<std::string>().find('"' + r.NextScene + '"') !=
-                std::string::npos) {
-                asked.push_back(r.NextScene);
-            }
-        }
-        EXPECT_EQ(asked, std::vector<std::string>{r.NextScene});
-        EXPECT_EQ(saved(h, "lvlc"), r.NextLevel);
-        h.run("wait 500");
     }
     EXPECT_TRUE(forms.count(level::Form::InlineKey));
     EXPECT_TRUE(forms.count(level::Form::KeyTable));

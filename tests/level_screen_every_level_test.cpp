@@ -1,5 +1,6 @@
-// Every shipped level, of every length and both forms, resets a near miss, sells its hints in its
-// own order and tells a player who is short of coins as its template says.
+// Every shipped level, of every length and both forms, builds its row where its record says, is
+// won through its right tiles, resets a near miss, sells its hints in its own order and tells a
+// player who is short of coins as its template says.
 
 #include <stdexcept>
 
@@ -110,6 +111,42 @@ TEST_P(EveryLevel, AtExactly99CoinsWithNothingLeftToBuyTheNoticeFollowsTheTempla
     h.run(noticeShown ? "wait 2500" : "press xB3\nwait 100");
     EXPECT_EQ(opacityOf(h, "text6"), 0);
     EXPECT_EQ(row(h)["inputOn"], true);
+}
+
+TEST_P(EveryLevel, BuildsItsRowWhereItsRecordSaysAndIsWonThroughItsRightTiles) {
+    const level::LevelRecord& r = record();
+    Harness h(phone());
+    h.run("set over1 0\nset money 0\ngoto " + r.sceneName());
+    for (int k = 1; k <= r.N(); ++k) {
+        Json slot = h.object("slot" + std::to_string(k));
+        ASSERT_FALSE(slot.is_null()) << k;
+        EXPECT_NEAR(slot["x"].get<double>(), r.SlotX[k - 1] * 320, 1e-6) << k;
+        EXPECT_NEAR(slot["y"].get<double>(), 288, 1e-6) << k;
+        EXPECT_EQ(slot["width"], r.BoxSize) << k;
+    }
+    EXPECT_TRUE(h.object("slot" + std::to_string(r.N() + 1)).is_null());
+    EXPECT_EQ(h.object("LvlText")["text"], "Level " + std::to_string(r.LevelNum));
+
+    std::vector<int> tiles = rightTiles(r);
+    ASSERT_EQ(static_cast<int>(tiles.size()), r.N());
+    std::string presses;
+    for (int t : tiles) presses += "press tile" + std::to_string(t) + "\n";
+    auto evs = h.run(presses);
+    Json placed = h.object("letter1");
+    EXPECT_EQ(placed["width"], r.ButtonSizeX);
+    EXPECT_EQ(placed["fontSize"], r.ButtonFont);
+    EXPECT_EQ(sounds(evs).back(), "win.wav");
+    EXPECT_EQ(saved(h, "money"), 10);
+    evs = h.run("wait 2000");
+    // A next scene that no record gives yet is refused, and the game stays on this level.
+    std::vector<std::string> asked = sceneRequests(evs);
+    for (const auto& e : Harness::only(evs, "error")) {
+        if (e["message"].get<std::string>().find('"' + r.NextScene + '"') != std::string::npos) {
+            asked.push_back(r.NextScene);
+        }
+    }
+    EXPECT_EQ(asked, std::vector<std::string>{r.NextScene});
+    EXPECT_EQ(saved(h, "lvlc"), r.NextLevel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevel, ::testing::ValuesIn(sceneNames()),
