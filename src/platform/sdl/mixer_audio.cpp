@@ -28,6 +28,35 @@ class Locked {
   private:
     SDL_AudioDeviceID device_;
 };
+
+// The sound in the file at path as the device plays it, or null, told once, when it cannot be.
+std::unique_ptr<Samples> loadSamples(const std::string& path) {
+    auto fail = [&](const std::string& why) {
+        engine::logLine("cannot load the sound " + path + ": " + why);
+        return nullptr;
+    };
+    SDL_RWops* in = SDL_RWFromFile(path.c_str(), "rb");
+    if (!in) return fail(std::strerror(errno));
+    SDL_AudioSpec spec{};
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(in, 1, &spec, &data, &length)) return fail(SDL_GetError());
+    std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> wav(data, &SDL_FreeWAV);
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels,
+                          kRate) < 0)
+        return fail(SDL_GetError());
+    std::vector<Uint8> bytes(static_cast<size_t>(length) * std::max(1, cvt.len_mult));
+    std::memcpy(bytes.data(), data, length);
+    cvt.buf = bytes.data();
+    cvt.len = static_cast<int>(length);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return fail(SDL_GetError());
+    const int converted = cvt.needed ? cvt.len_cvt : cvt.len;
+    auto samples = std::make_unique<Samples>(static_cast<size_t>(converted) / sizeof(std::int16_t));
+    std::memcpy(samples->data(), bytes.data(), samples->size() * sizeof(std::int16_t));
+    return samples;
+}
+
 }  // namespace
 
 MixerAudio::MixerAudio(std::string assetDir) : dir_(std::move(assetDir)) {
@@ -77,36 +106,7 @@ const Samples* MixerAudio::sound(const std::string& file) {
     auto it = sounds_.find(file);
     if (it != sounds_.end()) return it->second.get();
     const std::string path = dir_ + "/" + file;
-    SDL_AudioSpec spec{};
-    Uint8* data = nullptr;
-    Uint32 length = 0;
-    std::unique_ptr<Samples> made;
-    SDL_RWops* in = SDL_RWFromFile(path.c_str(), "rb");
-    if (!in) {
-        engine::logLine("cannot load the sound " + path + ": " + std::strerror(errno));
-    } else if (!SDL_LoadWAV_RW(in, 1, &spec, &data, &length)) {
-        engine::logLine("cannot load the sound " + path + ": " + SDL_GetError());
-    } else {
-        SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels,
-                              kRate) < 0) {
-            engine::logLine("cannot load the sound " + path + ": " + SDL_GetError());
-        } else {
-            std::vector<Uint8> bytes(static_cast<size_t>(length) * std::max(1, cvt.len_mult));
-            std::memcpy(bytes.data(), data, length);
-            cvt.buf = bytes.data();
-            cvt.len = static_cast<int>(length);
-            if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
-                engine::logLine("cannot load the sound " + path + ": " + SDL_GetError());
-            } else {
-                const int converted = cvt.needed ? cvt.len_cvt : cvt.len;
-                made = std::make_unique<Samples>(static_cast<size_t>(converted) /
-                                                 sizeof(std::int16_t));
-                std::memcpy(made->data(), bytes.data(), made->size() * sizeof(std::int16_t));
-            }
-        }
-        SDL_FreeWAV(data);
-    }
+    std::unique_ptr<Samples> made = loadSamples(path);
     return sounds_.emplace(file, std::move(made)).first->second.get();
 }
 

@@ -246,13 +246,7 @@ class Scaler {
         const std::uint32_t* row = held.rows + static_cast<size_t>(sy - held.first) * p_.stride;
         if (!p_.rgb8) return row;
         const auto* in = reinterpret_cast<const std::uint8_t*>(row);
-        auto* out = reinterpret_cast<std::uint8_t*>(into);
-        for (int x = 0; x < p_.sw; ++x, in += 3, out += 4) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            out[3] = 0xff;
-        }
+        for (int x = 0; x < p_.sw; ++x) into[x] = bgraOfRgb(load4(in + 3 * static_cast<size_t>(x)));
         return into;
     }
 
