@@ -114,3 +114,30 @@ TEST(DisplayConfig, TheGameRunsInTheChosenArea) {
     EXPECT_EQ(bg["x"], 160);
     EXPECT_EQ(bg["y"], 284);
 }
+
+// A window's phone is held upright: wider than 2 : 3 it is the 2 : 3 phone as tall as the window,
+// whose layout is the default window's; as tall or taller it is the window's own shape.
+TEST(DisplayConfig, AWindowShowsAnUprightPhone) {
+    struct Case {
+        int w, h;
+        int phoneW, phoneH;
+    };
+    const Case cases[] = {
+        {640, 960, 640, 960}, {480, 720, 480, 720},   {800, 1200, 800, 1200},
+        {500, 800, 500, 800}, {640, 1280, 640, 1280}, {1200, 800, 534, 801},
+        {900, 900, 600, 900}, {500, 700, 466, 699},   {700, 960, 640, 960},
+        {641, 960, 640, 960}, {16384, 16, 10, 15},    {16, 16384, 16, 16384},
+    };
+    const engine::Screen def = app::chooseDisplay("Desktop", 640, 960).screen;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const app::Pixels phone = app::windowPhonePixels(c.w, c.h);
+        EXPECT_EQ(phone.width, c.phoneW);
+        EXPECT_EQ(phone.height, c.phoneH);
+        if (c.w * 3 < c.h * 2) continue;
+        const auto shown = app::chooseDisplay("Desktop", phone.width, phone.height);
+        EXPECT_EQ(shown.deviceClass, DeviceClass::OtherDevice);
+        EXPECT_EQ(shown.screen.originX, def.originX);
+        EXPECT_EQ(shown.screen.originY, def.originY);
+    }
+}

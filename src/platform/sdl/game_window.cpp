@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/display_config.hpp"
 #include "engine/log.hpp"
 #include "platform/sdl/large_block.hpp"
 #include "platform/sdl/stderr_hold.hpp"
@@ -196,8 +197,10 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
     if (checked.valid() && !checked.get()) return false;
     {
         DisplayWatch::Game game(watch_.get());
-        session_ =
-            makeSession(services_->services({options_.platform, options_.model, width, height}));
+        // The window starts as a resize would leave it: the phone it shows is held upright.
+        const app::Pixels phone = app::windowPhonePixels(width, height);
+        session_ = makeSession(
+            services_->services({options_.platform, options_.model, phone.width, phone.height}));
         services_->modal().setScreen(session_->runtime().screen());
         if (watch_) watch_->setSave([this] { sendExit(); });
     }
