@@ -18,6 +18,7 @@
 #include "engine/log.hpp"
 #include "platform/sdl/large_block.hpp"
 #include "platform/sdl/stderr_hold.hpp"
+#include "platform/sdl/window_icon.hpp"
 
 namespace sdlfront {
 
@@ -176,6 +177,7 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
                                        (checked.valid() ? SDL_WINDOW_HIDDEN : 0)));
     if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(window_.get(), 160, 240);
+    setWindowIcon(window_.get(), options_.assetDir);
     // The software renderer by default: the same pixels as the screenshots on every machine, and
     // a frame on screen within milliseconds where a GPU context takes a tenth of a second to
     // start. SDL's own SDL_RENDER_DRIVER setting chooses another.
