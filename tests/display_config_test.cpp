@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "support/harness.hpp"
@@ -139,5 +140,30 @@ TEST(DisplayConfig, AWindowShowsAnUprightPhone) {
         EXPECT_EQ(shown.deviceClass, DeviceClass::OtherDevice);
         EXPECT_EQ(shown.screen.originX, def.originX);
         EXPECT_EQ(shown.screen.originY, def.originY);
+    }
+}
+
+// The question check measures each class at the widest a window of it can be (its least X0):
+// no window shape, whatever the model, gives a wider one.
+TEST(DisplayConfig, NoWindowIsWiderThanItsClassAllows) {
+    auto least = [](double w, double h, double ratio) { return (w - h / ratio) / 2; };
+    std::map<DeviceClass, double> widest = {
+        {DeviceClass::OtherDevice, least(320, 512, 1.5)},
+        {DeviceClass::TallDevice, least(320, 570, 1.72)},
+        {DeviceClass::TallPhoneDevice, least(320, 568, 1.5)},
+        {DeviceClass::PhoneDevice, 0},
+        {DeviceClass::PadDevice, 0},
+    };
+    for (const char* model : {"Desktop", "iPhone", "iPad"}) {
+        for (int w = 160; w <= 4000; w += 13) {
+            for (int h = 240; h <= 4000; h += 11) {
+                const app::Pixels phone = app::windowPhonePixels(w, h);
+                const auto d = app::chooseDisplay(model, phone.width, phone.height);
+                ASSERT_GE(d.screen.originX, widest.at(d.deviceClass) - 1e-9)
+                    << model << " " << w << "x" << h << " " << app::deviceClassName(d.deviceClass);
+                ASSERT_LE(d.screen.originX, 0);
+                ASSERT_LE(d.screen.originY, 0);
+            }
+        }
     }
 }

@@ -45,14 +45,15 @@ engine::Screen letterbox(double width, double height, double pixelWidth, double 
     s.width = width;
     s.height = height;
     // The axis that sets the scale fits exactly; working its origin out as well could leave it a
-    // rounding error above 0.
+    // rounding error above 0. So could the other axis, where both scales are one but for the last
+    // bit: an origin is never above 0.
     if (pw / width <= ph / height) {
         s.pixelsPerUnit = pw / width;
         s.originX = 0;
-        s.originY = (height - ph / s.pixelsPerUnit) / 2;
+        s.originY = std::min(0.0, (height - ph / s.pixelsPerUnit) / 2);
     } else {
         s.pixelsPerUnit = ph / height;
-        s.originX = (width - pw / s.pixelsPerUnit) / 2;
+        s.originX = std::min(0.0, (width - pw / s.pixelsPerUnit) / 2);
         s.originY = 0;
     }
     return s;
