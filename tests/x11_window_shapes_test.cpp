@@ -158,7 +158,13 @@ class WindowShapes : public ::testing::TestWithParam<Shape> {
             log);
         Run run;
         x11_test::Player player(display);
-        if (game.pid() <= 0 || !player.connected() || !player.attach(game.pid(), 60s)) {
+        // A game that ends before its window shows (a refused record, say) fails at once.
+        bool attached = false;
+        for (const auto until = Clock::now() + 60s; !attached && game.pid() > 0 &&
+                                                    player.connected() && Clock::now() < until &&
+                                                    game.wait(1ms) == -1;)
+            attached = player.attach(game.pid(), 250ms);
+        if (!attached) {
             ADD_FAILURE() << name << ": no window\n" << readFile(log);
             return run;
         }
