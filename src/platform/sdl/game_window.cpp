@@ -14,9 +14,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/display_config.hpp"
 #include "engine/log.hpp"
 #include "platform/sdl/large_block.hpp"
 #include "platform/sdl/stderr_hold.hpp"
+#include "platform/sdl/window_icon.hpp"
 
 namespace sdlfront {
 
@@ -175,6 +177,7 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
                                        (checked.valid() ? SDL_WINDOW_HIDDEN : 0)));
     if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(window_.get(), 160, 240);
+    setWindowIcon(window_.get(), options_.assetDir);
     // The software renderer by default: the same pixels as the screenshots on every machine, and
     // a frame on screen within milliseconds where a GPU context takes a tenth of a second to
     // start. SDL's own SDL_RENDER_DRIVER setting chooses another.
@@ -196,8 +199,10 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
     if (checked.valid() && !checked.get()) return false;
     {
         DisplayWatch::Game game(watch_.get());
-        session_ =
-            makeSession(services_->services({options_.platform, options_.model, width, height}));
+        // The window starts as a resize would leave it: the phone it shows is held upright.
+        const app::Pixels phone = app::windowPhonePixels(width, height);
+        session_ = makeSession(
+            services_->services({options_.platform, options_.model, phone.width, phone.height}));
         services_->modal().setScreen(session_->runtime().screen());
         if (watch_) watch_->setSave([this] { sendExit(); });
     }
