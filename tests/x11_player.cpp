@@ -291,6 +291,11 @@ void Player::close() {
     sendProtocol(d, window_, protocols_, XInternAtom(d, "WM_DELETE_WINDOW", False), CurrentTime);
 }
 
+void Player::destroy() {
+    XDestroyWindow(dpy(display_), window_);
+    XSync(dpy(display_), False);
+}
+
 }  // namespace x11_test
 
 #endif  // GALDREN_HAVE_XTEST

@@ -76,6 +76,8 @@ class Player {
     // What a window manager does when the frame is dragged to a new size, or its close box used.
     void resize(int width, int height);
     void close();
+    // What no window manager does, but any client may: destroys the window under the game.
+    void destroy();
 
     // What the server shows of the window, row by row, as 0xRRGGBB; empty if it cannot be read.
     // The width and height are the window's as of now.

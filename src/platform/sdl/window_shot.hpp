@@ -4,7 +4,10 @@
 // SIGUSR1 makes the window, at its next turn, draw its display list and dialogs anew on a canvas
 // of its own (new textures and texts, nothing shared with the window's renderer) at the window's
 // pixel size, and write it as a PNG to FILE (through a temporary beside it, renamed, so a reader
-// never sees half of one). Without the variable SIGUSR1 keeps its default action.
+// never sees half of one). Without the variable SIGUSR1 is left as it was; with it, the handler it
+// had comes back when the hook goes.
+
+#include <signal.h>
 
 #include <string>
 
@@ -28,6 +31,7 @@ class WindowShot {
 
   private:
     std::string file_;
+    struct sigaction previous_ {};
 };
 
 }  // namespace sdlfront
