@@ -243,13 +243,19 @@ TEST(MixerAudio, PlaysAndPausesOnTheDummyDriverAndReportsAMissingFileOnce) {
         for (const char* f : {"click2.wav", "win.wav", "reset.wav", "wrong.wav", "click.wav",
                               "close.wav", "coins.wav"}) {
             audio.load(f);
-            audio.play(f);
         }
-        audio.pause("win.wav");
+        // The win's sound lasts most of a second: it plays on through the checks.
         audio.play("win.wav");
+        audio.play("win.wav");
+        EXPECT_EQ(audio.voicesPlaying(), 2u) << "play did nothing";
+        audio.pause("win.wav");
+        EXPECT_EQ(audio.voicesPlaying(), 0u) << "pause did nothing";
+        audio.play("win.wav");
+        EXPECT_EQ(audio.voicesPlaying(), 1u);
         audio.play("missing.wav");
         audio.play("missing.wav");
         audio.pause("missing.wav");
+        EXPECT_EQ(audio.voicesPlaying(), 1u);
     }
     std::string err = testing::internal::GetCapturedStderr();
     size_t first = err.find("missing.wav");
@@ -336,17 +342,17 @@ TEST(VoiceMixer, VoicesAreSummedWithinTheSixteenBitRange) {
     EXPECT_EQ(mixed(mixer, 3), (std::vector<std::int16_t>{32767, -32768, 101}));
 }
 
-TEST(VoiceMixer, APausedSoundIsSilentAndPlayingItAgainStartsItOverOnItsOwnVoice) {
+TEST(VoiceMixer, APausedSoundIsSilentGivesItsVoiceBackAndPlayingItAgainStartsItOver) {
     const sdlfront::Samples a{1, 2, 3, 4}, b{10, 10, 10, 10, 10, 10};
     sdlfront::VoiceMixer mixer;
     mixer.play(&a);
-    mixer.play(&b);
-    EXPECT_EQ(mixed(mixer, 2), (std::vector<std::int16_t>{11, 12}));
-    mixer.pause(&a);
-    EXPECT_EQ(mixed(mixer, 2), (std::vector<std::int16_t>{10, 10})) << "only b plays";
-    EXPECT_EQ(mixer.busy(), 2u) << "a paused keeps its place";
     mixer.play(&a);
-    EXPECT_EQ(mixer.busy(), 2u) << "the paused play gave its voice up";
+    mixer.play(&b);
+    EXPECT_EQ(mixed(mixer, 2), (std::vector<std::int16_t>{12, 14}));
+    mixer.pause(&a);
+    EXPECT_EQ(mixer.busy(), 1u) << "both plays of a gave their voices up";
+    EXPECT_EQ(mixed(mixer, 2), (std::vector<std::int16_t>{10, 10})) << "only b plays";
+    mixer.play(&a);
     EXPECT_EQ(mixed(mixer, 2), (std::vector<std::int16_t>{11, 12}));
 }
 
