@@ -251,7 +251,9 @@ bool GameWindow::frame(double elapsedMs) {
     services_->browser().reap();
     ++turns_;
     drewLast_ = draw();
-    shot_.serve(rt, modal, options_.assetDir, viewport_.targetWidth(), viewport_.targetHeight());
+    const bool atRest = !drewLast_ && !modal.busy() && rt.msUntilNextEvent() < 0;
+    shot_.serve(rt, modal, atRest, options_.assetDir, viewport_.targetWidth(),
+                viewport_.targetHeight());
     // A texture the first frame of a screen put off is made while nothing needs drawing; then
     // what the start-up's threads freed goes back to the system, rather than staying in their
     // heaps for the rest of the run.

@@ -36,9 +36,9 @@ WindowShot::~WindowShot() {
     if (!file_.empty()) sigaction(SIGUSR1, &previous_, nullptr);
 }
 
-void WindowShot::serve(engine::Runtime& rt, const ModalLayer& modal, const std::string& assetDir,
-                       int width, int height) {
-    if (file_.empty() || !shotAsked.exchange(false)) return;
+void WindowShot::serve(engine::Runtime& rt, const ModalLayer& modal, bool atRest,
+                       const std::string& assetDir, int width, int height) {
+    if (file_.empty() || !atRest || !shotAsked.exchange(false)) return;
     std::string why;
     try {
         SoftwareCanvas canvas(width, height, assetDir, rt.metrics());
