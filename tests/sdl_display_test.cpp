@@ -58,7 +58,8 @@ class OwnDisplay : public ::testing::Test {
                                      std::to_string(kPixelsW) + "x" + std::to_string(kPixelsH),
                                      "--seed", "1", "--verbose"},
             std::vector<std::string>{"DISPLAY=" + server->name(), "SDL_VIDEODRIVER=x11",
-                                     "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY", "XAUTHORITY"},
+                                     "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY", "XAUTHORITY",
+                                     "GALDREN_WINDOW_SHOT=" + dir + "/shot.png"},
             log);
         ASSERT_GT(game->pid(), 0);
     }
@@ -81,18 +82,33 @@ class OwnDisplay : public ::testing::Test {
         player.focusWindow();
         ASSERT_TRUE(player.ping(15s)) << readFile(log);
     }
-    void click(x11_test::Player& player, At at, std::chrono::milliseconds after = 150ms) {
+    // A click, and then the game at rest (window_shot.hpp): whatever the click set moving has
+    // come to its end, however slowly the game runs (built with the thread sanitizer, say).
+    void click(x11_test::Player& player, At at) {
+        tap(player, at);
+        std::this_thread::sleep_for(50ms);
+        const std::string shot = dir + "/shot.png";
+        std::error_code ec;
+        fs::remove(shot, ec);
+        game->signal(SIGUSR1);
+        const auto until = Clock::now() + 60s;
+        while (!fs::exists(shot)) {
+            ASSERT_EQ(game->wait(20ms), -1) << "the game ended:\n" << readFile(log);
+            ASSERT_LT(Clock::now(), until) << "the game never came to rest:\n" << readFile(log);
+        }
+    }
+    // A click and no more: the press and release have reached the game.
+    void tap(x11_test::Player& player, At at) {
         player.moveTo(static_cast<int>(at.x * 1.5), static_cast<int>(at.y * 1.5));
         player.button(true);
         std::this_thread::sleep_for(40ms);
         player.button(false);
-        std::this_thread::sleep_for(after);
     }
     // From the menu to level 1, where a hint is bought: 501 coins and one hint letter, saved.
     void buyAHint(x11_test::Player& player) {
-        click(player, kPlay, 1000ms);
-        click(player, kHint, 800ms);
-        click(player, kPanelButton, 1500ms);
+        click(player, kPlay);
+        click(player, kHint);
+        click(player, kPanelButton);
         ASSERT_TRUE(holds("coinsample.txt", 501, 10s)) << readFile(docs + "/coinsample.txt");
     }
     // Whether the table's file holds that number within the time.
@@ -140,13 +156,13 @@ TEST_F(OwnDisplay, AClickIntoAPausedWindowResumesItAndPressesNothing) {
     x11_test::Player player(server->name());
     attach(player);
     if (HasFatalFailure()) return;
-    click(player, kPlay, 1000ms);
+    click(player, kPlay);
     markOld();
     player.focusAway();
     ASSERT_TRUE(allRewritten(10s)) << "the game did not hear of the focus going:\n"
                                    << readFile(log);
     markOld();
-    click(player, kDragon[0], 0ms);
+    tap(player, kDragon[0]);
     const auto until = Clock::now() + 10s;
     while (!player.focused() && Clock::now() < until) std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(player.focused()) << "the click did not bring the focus back";
@@ -206,13 +222,13 @@ TEST_P(DisplayFails, TheGameSaysSoInOneLineAndExits1WithNothingLost) {
         if (f.moment == Moment::InTheVideo) {
             buyAHint(player);
             if (HasFatalFailure()) return;
-            click(player, kVideo, 800ms);
-            click(player, kPanelButton, 300ms);
+            click(player, kVideo);
+            tap(player, kPanelButton);  // the video: nothing rests until it ends
+            std::this_thread::sleep_for(300ms);
         } else {
-            click(player, kPlay, 1000ms);
-            for (size_t i = 0; i < std::size(kDragon); ++i) {
-                click(player, kDragon[i], i + 1 < std::size(kDragon) ? 150ms : 0ms);
-            }
+            click(player, kPlay);
+            for (size_t i = 0; i + 1 < std::size(kDragon); ++i) click(player, kDragon[i]);
+            tap(player, kDragon[std::size(kDragon) - 1]);
             if (f.moment == Moment::InTheWinSequence) {
                 ASSERT_TRUE(holds("Vad.txt", 2, 15s)) << readFile(docs + "/Vad.txt");
             }

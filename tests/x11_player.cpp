@@ -189,7 +189,8 @@ void Player::moveTo(int x, int y) {
 
 void Player::button(bool down) {
     XTestFakeButtonEvent(dpy(display_), 1, down, CurrentTime);
-    XFlush(dpy(display_));
+    // Once the server has answered, it has sent the game the button's event.
+    XSync(dpy(display_), False);
 }
 
 void Player::key(bool enter, bool down) {
