@@ -31,12 +31,7 @@ using Clock = std::chrono::steady_clock;
 using testing_support::readFile;
 
 // A picture of the window: its size and 0xRRGGBB pixels, row by row.
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<std::uint32_t> px;
-    bool operator==(const Picture&) const = default;
-    std::uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
-};
+using Picture = sdl_test::RgbPicture;
 
 std::string hex(std::uint32_t rgb) {
     char text[16];
@@ -84,22 +79,7 @@ class WindowPixels : public ::testing::TestWithParam<Size> {
     }
     // A fresh screenshot from the game, of the frame it shows once it is at rest.
     std::optional<Picture> shot(sdl_test::Child& run) {
-        std::error_code ec;
-        fs::remove(shotFile, ec);
-        run.signal(SIGUSR1);
-        for (const auto until = Clock::now() + 20s; !fs::exists(shotFile);) {
-            if (Clock::now() > until || run.wait(20ms) != -1) return std::nullopt;
-        }
-        sdl_test::PngPixels png(shotFile);
-        Picture p;
-        p.w = png.width(), p.h = png.height();
-        for (int y = 0; y < p.h; ++y) {
-            for (int x = 0; x < p.w; ++x) {
-                const sdl_test::Rgba c = png.at(x, y);
-                p.px.push_back(static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b));
-            }
-        }
-        return p;
+        return sdl_test::shotAtRest(run, shotFile);
     }
     void keep(const Picture& p, const std::string& name) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "sdl_asset_pixels.hpp"
 #include "sdl_process.hpp"
 #include "support/harness.hpp"
 #include "x11_player.hpp"
@@ -44,29 +45,24 @@ std::string pixels(const Shape& s) {
 }
 
 // What the server shows of the window, 0xRRGGBB row by row, with its size.
-struct Shown {
-    int w = 0, h = 0;
-    std::vector<std::uint32_t> px;
-    bool operator==(const Shown&) const = default;
-};
+using Shown = sdl_test::RgbPicture;
 
 Shown grab(x11_test::Player& player) {
-    Shown s;
-    s.px = player.grab();
-    s.w = player.width(), s.h = player.height();
-    return s;
+    x11_test::Player::Image image = player.grab();
+    return {image.width, image.height, std::move(image.pixels)};
 }
 
-// The window once it has shown the same picture three looks in a row.
-std::optional<Shown> settled(x11_test::Player& player) {
-    Shown last = grab(player);
-    int same = 0;
-    for (const auto until = Clock::now() + 20s; Clock::now() < until;) {
-        std::this_thread::sleep_for(150ms);
-        Shown now = grab(player);
-        same = now == last ? same + 1 : 0;
-        if (same == 2) return now;
-        last = std::move(now);
+// What the server shows once the game is at rest: the game is asked for a screenshot, which it
+// writes at its first turn with nothing to draw and nothing due, and the server's picture is taken
+// when it matches that frame. An event that comes only after the rest (a resize as the server
+// settles it) brings another frame and another rest: then it looks again.
+std::optional<Shown> settled(x11_test::Player& player, sdl_test::Child& game,
+                             const std::string& shotFile) {
+    for (int tries = 0; tries < 5; ++tries) {
+        const std::optional<Shown> fresh = sdl_test::shotAtRest(game, shotFile);
+        if (!fresh) return std::nullopt;
+        Shown shown = grab(player);
+        if (shown == *fresh) return shown;
     }
     return std::nullopt;
 }
@@ -150,11 +146,12 @@ class WindowShapes : public ::testing::TestWithParam<Shape> {
         fs::create_directories(docs);
         std::ofstream(docs + "/Vad.txt") << "{\"money\": 164}";
         const std::string log = dir + "/" + name + ".txt";
+        const std::string shotFile = dir + "/" + name + ".png";
         sdl_test::Child game(
             {GALDREN_BINARY, "--documents", docs, "--settings", dir + "/no-settings.json",
              "--pixels", pixels(startAt), "--seed", "1"},
             {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-             "SDL_RENDER_DRIVER", "WAYLAND_DISPLAY"},
+             "SDL_RENDER_DRIVER", "WAYLAND_DISPLAY", "GALDREN_WINDOW_SHOT=" + shotFile},
             log);
         Run run;
         x11_test::Player player(display);
@@ -170,7 +167,7 @@ class WindowShapes : public ::testing::TestWithParam<Shape> {
         }
         player.focusWindow();
         if (resizeTo) player.resize(resizeTo->w, resizeTo->h);
-        run.menu = settled(player);
+        run.menu = settled(player, game, shotFile);
         // Play, at the centre of its button: the content area is 320 x 512 units, centred.
         const double scale = std::min(player.width() / 320.0, player.height() / 512.0);
         player.moveTo(static_cast<int>((player.width() - 320 * scale) / 2 + 160 * scale),
@@ -178,8 +175,9 @@ class WindowShapes : public ::testing::TestWithParam<Shape> {
         player.button(true);
         std::this_thread::sleep_for(60ms);
         player.button(false);
-        std::this_thread::sleep_for(800ms);
-        run.level = settled(player);
+        // The click reaches the game before it is asked for its rest, so the rest is the level's.
+        std::this_thread::sleep_for(100ms);
+        run.level = settled(player, game, shotFile);
         game.signal(SIGTERM);
         EXPECT_EQ(game.wait(30s), 0) << name << ":\n" << readFile(log);
         return run;
