@@ -96,8 +96,8 @@ int playInWindow(app::LaunchOptions& o, std::chrono::steady_clock::time_point st
         return false;
     };
     auto makeSession = [&](engine::Services services) {
-        // The window decides its own pixels (a default that fits the screen); the display
-        // configuration follows them.
+        // The window decides its own pixels (a default that fits the screen) and the phone they
+        // show (app::windowPhonePixels); the display configuration follows that phone.
         app::LaunchOptions shown = o;
         shown.pixelWidth = services.info.pixelWidth;
         shown.pixelHeight = services.info.pixelHeight;

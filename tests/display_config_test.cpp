@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "support/harness.hpp"
@@ -113,4 +114,56 @@ TEST(DisplayConfig, TheGameRunsInTheChosenArea) {
     auto bg = h.object("MenuBG");
     EXPECT_EQ(bg["x"], 160);
     EXPECT_EQ(bg["y"], 284);
+}
+
+// A window's phone is held upright: wider than 2 : 3 it is the 2 : 3 phone as tall as the window,
+// whose layout is the default window's; as tall or taller it is the window's own shape.
+TEST(DisplayConfig, AWindowShowsAnUprightPhone) {
+    struct Case {
+        int w, h;
+        int phoneW, phoneH;
+    };
+    const Case cases[] = {
+        {640, 960, 640, 960}, {480, 720, 480, 720},   {800, 1200, 800, 1200},
+        {500, 800, 500, 800}, {640, 1280, 640, 1280}, {1200, 800, 534, 801},
+        {900, 900, 600, 900}, {500, 700, 466, 699},   {700, 960, 640, 960},
+        {641, 960, 640, 960}, {16384, 16, 10, 15},    {16, 16384, 16, 16384},
+    };
+    const engine::Screen def = app::chooseDisplay("Desktop", 640, 960).screen;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const app::Pixels phone = app::windowPhonePixels(c.w, c.h);
+        EXPECT_EQ(phone.width, c.phoneW);
+        EXPECT_EQ(phone.height, c.phoneH);
+        if (c.w * 3 < c.h * 2) continue;
+        const auto shown = app::chooseDisplay("Desktop", phone.width, phone.height);
+        EXPECT_EQ(shown.deviceClass, DeviceClass::OtherDevice);
+        EXPECT_EQ(shown.screen.originX, def.originX);
+        EXPECT_EQ(shown.screen.originY, def.originY);
+    }
+}
+
+// The question check measures each class at the widest a window of it can be (its least X0):
+// no window shape, whatever the model, gives a wider one.
+TEST(DisplayConfig, NoWindowIsWiderThanItsClassAllows) {
+    auto least = [](double w, double h, double ratio) { return (w - h / ratio) / 2; };
+    std::map<DeviceClass, double> widest = {
+        {DeviceClass::OtherDevice, least(320, 512, 1.5)},
+        {DeviceClass::TallDevice, least(320, 570, 1.72)},
+        {DeviceClass::TallPhoneDevice, least(320, 568, 1.5)},
+        {DeviceClass::PhoneDevice, 0},
+        {DeviceClass::PadDevice, 0},
+    };
+    for (const char* model : {"Desktop", "iPhone", "iPad"}) {
+        for (int w = 160; w <= 4000; w += 13) {
+            for (int h = 240; h <= 4000; h += 11) {
+                const app::Pixels phone = app::windowPhonePixels(w, h);
+                const auto d = app::chooseDisplay(model, phone.width, phone.height);
+                ASSERT_GE(d.screen.originX, widest.at(d.deviceClass) - 1e-9)
+                    << model << " " << w << "x" << h << " " << app::deviceClassName(d.deviceClass);
+                ASSERT_LE(d.screen.originX, 0);
+                ASSERT_LE(d.screen.originY, 0);
+            }
+        }
+    }
 }

@@ -204,7 +204,11 @@ TEST(Driver, SetRefusesWhatTheNextStartWouldSetAside) {
     const size_t fill =
         (1u << 20) -
         Json{{"money", ""}, {"someDefaultValue", "Anything, can be tables too"}}.dump().size();
-    auto text = [](size_t n) { return "\"" + std::string(n, 'a') + "\""; };
+    auto text = [](size_t n) {
+        std::string quoted(n + 2, 'a');
+        quoted.front() = quoted.back() = '"';
+        return quoted;
+    };
     auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     struct Case {
         const char* what;

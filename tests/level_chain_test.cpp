@@ -59,7 +59,7 @@ TEST(LevelChain, FromLevelOneEveryLevelOpensTheNextNumberAndTheLastOpensTheMenu)
     EXPECT_EQ(last, 169);
     std::string unreached;
     for (const auto& [number, record] : byNumber) {
-        if (!met.count(number)) unreached += " " + record->sceneName();
+        if (!met.count(number)) (unreached += ' ') += record->sceneName();
     }
     EXPECT_EQ(unreached, "") << "the chain from level 1 never reaches these";
 }

@@ -1,6 +1,7 @@
 // The shipped level records: every file loads without a fault, the facts fixed for the given
-// levels (which tiles are right in which slot) hold in their data, and every level is a fair
-// question that a player who has read the world text can answer.
+// levels (form, template, word lengths, question lines and forms, which tiles are right in which
+// slot, the decoys) hold in their data, and every level is a fair question that a player who has
+// read the world text can answer.
 
 #include <gtest/gtest.h>
 
@@ -46,63 +47,655 @@ TEST(LevelContent, EveryShippedRecordLoadsWithoutAFault) {
     }
 }
 
-// The tiles right in each slot, slot 1 first; every other tile is wrong in that slot. For the
-// key-table levels these are the true cells of the table. Levels 13, 15, 124, 139, 157, 160, 163,
-// 106 and 116 leave the tile numbers to our content; their rows pin the numbers chosen.
-struct RightTiles {
+// The facts fixed for the given levels, each level a case: its form and template, the lengths of
+// its answer's words (where the slot row's gap falls), its question's lines, and the tiles right
+// in each slot, slot 1 first (every other tile is wrong in that slot; for the key-table levels
+// these are the true cells of the table, and the tiles carrying the slot's letter too). Levels 13,
+// 15, 124, 139, 157, 160, 163, 106 and 116 leave the tile numbers to our content; their rows pin
+// the numbers chosen. Then the pool: the tiles that share one decoy letter (every other decoy
+// stands on one tile), the tiles that carry one answer letter with a spare copy (no other answer
+// letter has one), and, for a template with two hint orders, the slot the first hint shows.
+using level::Form;
+
+struct GivenLevel {
     int level;
+    Form form;
+    std::string templateName;
+    std::vector<size_t> wordLengths;
+    size_t lines;
     std::vector<std::set<int>> bySlot;
+    std::vector<int> sharedDecoy, spareCarriers;
+    int firstHint;  // 0: not fixed
 };
 
-const std::vector<RightTiles> kRightTiles = {
-    {1, {{4}, {14}, {5}, {6}, {10}, {13}}},
-    {11, {{3}, {8}, {4}, {7}, {6}, {12}}},
-    {14, {{4}, {7, 9}, {5}, {3}, {7, 9}, {2}}},
-    {16, {{5}, {9}, {4, 10}, {4, 10}, {8}, {6}}},
-    {155, {{7}, {12}, {8, 11}, {8, 11}, {10}, {13}}},
-    {166, {{1}, {8}, {2, 11}, {2, 11}, {5}, {3}}},
-    {168, {{5}, {3, 14}, {4}, {3, 14}, {8}, {1}}},
-    {138, {{8}, {14}, {11}}},
-    {119, {{8}, {10}, {9}, {6}}},
-    {126, {{4}, {12}, {5}, {7}}},
-    {140, {{8}, {6, 11}, {9}, {6, 11}}},
-    {141, {{7}, {8, 14}, {8, 14}, {11}}},
-    {150, {{8}, {6}, {7}, {12}}},
-    {151, {{5}, {7}, {6}, {4}}},
-    {12, {{9}, {11}, {4}, {1}, {8}}},
-    {104, {{10}, {9}, {11}, {13}, {8}}},
-    {133, {{7}, {5}, {4}, {8, 13}, {8, 13}}},
-    {137, {{8}, {3, 12}, {5}, {3, 12}, {2}}},
-    {149, {{9, 13}, {11}, {8}, {10}, {9, 13}}},
-    {158, {{4, 8}, {6}, {4, 8}, {3}, {5}}},
-    {159, {{11}, {9, 12}, {13}, {8}, {9, 12}}},
-    {161, {{8}, {9}, {11}, {6}, {7}}},
-    {165, {{3}, {1, 6}, {7}, {5}, {4}}},
-    {10, {{2}, {8}, {3, 5}, {10}, {13}, {6}, {3, 5}}},
-    {13, {{11}, {4, 9}, {14}, {2}, {7}, {4, 9}, {12}}},
-    {15, {{5, 10}, {13}, {1}, {8}, {3}, {12}, {5, 10}}},
-    {124, {{7}, {12}, {2}, {9}, {4}, {14}, {10}}},
-    {139, {{3}, {13}, {6}, {9}, {1}, {11}, {5}}},
-    {157, {{8}, {3}, {12}, {6}, {14}, {1}, {10}}},
-    {160, {{4}, {13}, {1, 10}, {1, 10}, {7}, {12}, {2}}},
-    {163, {{12}, {2}, {9}, {5}, {14}, {3, 8}, {3, 8}}},
-    {106, {{4, 11}, {7, 13}, {2}, {4, 11}, {9}, {7, 13}, {1, 14}, {1, 14}}},
-    {116, {{6}, {11}, {3}, {8, 13}, {1}, {10}, {5}, {8, 13}}},
+void PrintTo(const GivenLevel& g, std::ostream* os) {
+    *os << "level " << g.level;
+}
+
+const std::vector<GivenLevel> kGivenLevels = {
+    {1, Form::InlineKey, "Tmpl6", {6}, 5, {{4}, {14}, {5}, {6}, {10}, {13}}, {}, {}, 0},
+    {2, Form::InlineKey, "Tmpl6", {6}, 3, {{10}, {3}, {13}, {6}, {1}, {8}}, {}, {}, 0},
+    {11, Form::InlineKey, "Tmpl6", {6}, 2, {{3}, {8}, {4}, {7}, {6}, {12}}, {}, {}, 0},
+    {14, Form::InlineKey, "Tmpl6", {6}, 2, {{4}, {7, 9}, {5}, {3}, {7, 9}, {2}}, {}, {}, 0},
+    {16, Form::InlineKey, "Tmpl6", {6}, 4, {{5}, {9}, {4, 10}, {4, 10}, {8}, {6}}, {}, {}, 0},
+    {17, Form::InlineKey, "Tmpl6", {6}, 3, {{12}, {5}, {2}, {9}, {14}, {4}}, {}, {}, 0},
+    {155,
+     Form::KeyTable,
+     "Tmpl6",
+     {6},
+     2,
+     {{7}, {12}, {8, 11}, {8, 11}, {10}, {13}},
+     {1, 5},
+     {},
+     0},
+    {166, Form::KeyTable, "Tmpl6", {6}, 5, {{1}, {8}, {2, 11}, {2, 11}, {5}, {3}}, {}, {}, 0},
+    {168, Form::KeyTable, "Tmpl6", {6}, 3, {{5}, {3, 14}, {4}, {3, 14}, {8}, {1}}, {}, {}, 0},
+    {169, Form::KeyTable, "Tmpl6", {6}, 5, {{6}, {2, 11}, {13}, {2, 11}, {3}, {9}}, {}, {}, 0},
+    {138, Form::InlineKey, "Tmpl3", {3}, 2, {{8}, {14}, {11}}, {}, {}, 0},
+    {119, Form::InlineKey, "Tmpl4", {4}, 2, {{8}, {10}, {9}, {6}}, {}, {}, 0},
+    {126, Form::InlineKey, "Tmpl4", {4}, 4, {{4}, {12}, {5}, {7}}, {}, {}, 0},
+    {140, Form::InlineKey, "Tmpl4", {4}, 3, {{8}, {6, 11}, {9}, {6, 11}}, {}, {}, 0},
+    {141, Form::InlineKey, "Tmpl4", {4}, 3, {{7}, {8, 14}, {8, 14}, {11}}, {4, 10}, {}, 0},
+    {150, Form::InlineKey, "Tmpl4", {4}, 3, {{8}, {6}, {7}, {12}}, {}, {}, 0},
+    {151, Form::InlineKey, "Tmpl4", {4}, 3, {{5}, {7}, {6}, {4}}, {}, {}, 0},
+    {12, Form::InlineKey, "Tmpl5", {5}, 3, {{9}, {11}, {4}, {1}, {8}}, {}, {}, 0},
+    {104, Form::InlineKey, "Tmpl5", {5}, 5, {{10}, {9}, {11}, {13}, {8}}, {}, {}, 0},
+    {133, Form::InlineKey, "Tmpl5", {5}, 3, {{7}, {5}, {4}, {8, 13}, {8, 13}}, {}, {}, 0},
+    {137, Form::InlineKey, "Tmpl5", {5}, 3, {{8}, {3, 12}, {5}, {3, 12}, {2}}, {}, {}, 0},
+    {149, Form::InlineKey, "Tmpl5", {5}, 3, {{9, 13}, {11}, {8}, {10}, {9, 13}}, {}, {}, 0},
+    {158, Form::KeyTable, "Tmpl5", {5}, 2, {{4, 8}, {6}, {4, 8}, {3}, {5}}, {}, {}, 0},
+    {159, Form::KeyTable, "Tmpl5", {5}, 3, {{11}, {9, 12}, {13}, {8}, {9, 12}}, {}, {}, 0},
+    {161, Form::KeyTable, "Tmpl5", {5}, 2, {{8}, {9}, {11}, {6}, {7}}, {}, {}, 0},
+    {165, Form::KeyTable, "Tmpl5", {5}, 6, {{3}, {1, 6}, {7}, {5}, {4}}, {}, {1, 6}, 0},
+    {10, Form::InlineKey, "Tmpl7", {7}, 3, {{2}, {8}, {3, 5}, {10}, {13}, {6}, {3, 5}}, {}, {}, 0},
+    {13, Form::InlineKey, "Tmpl7", {7}, 3, {{11}, {4, 9}, {14}, {2}, {7}, {4, 9}, {12}}, {}, {}, 0},
+    {15,
+     Form::InlineKey,
+     "Tmpl7",
+     {7},
+     3,
+     {{5, 10}, {13}, {1}, {8}, {3}, {12}, {5, 10}},
+     {},
+     {},
+     0},
+    {124, Form::InlineKey, "Tmpl7", {7}, 3, {{7}, {12}, {2}, {9}, {4}, {14}, {10}}, {}, {}, 0},
+    {139, Form::InlineKey, "Tmpl7", {3, 4}, 3, {{3}, {13}, {6}, {9}, {1}, {11}, {5}}, {}, {}, 0},
+    {157, Form::KeyTable, "Tmpl7", {7}, 4, {{8}, {3}, {12}, {6}, {14}, {1}, {10}}, {5, 11}, {}, 0},
+    {160,
+     Form::KeyTable,
+     "Tmpl7",
+     {7},
+     3,
+     {{4}, {13}, {1, 10}, {1, 10}, {7}, {12}, {2}},
+     {},
+     {},
+     0},
+    {163, Form::KeyTable, "Tmpl7", {7}, 2, {{12}, {2}, {9}, {5}, {14}, {3, 8}, {3, 8}}, {}, {}, 0},
+    {106,
+     Form::InlineKey,
+     "Tmpl8",
+     {8},
+     4,
+     {{4, 11}, {7, 13}, {2}, {4, 11}, {9}, {7, 13}, {1, 14}, {1, 14}},
+     {},
+     {},
+     0},
+    {116,
+     Form::InlineKey,
+     "Tmpl8",
+     {8},
+     2,
+     {{6}, {11}, {3}, {8, 13}, {1}, {10}, {5}, {8, 13}},
+     {},
+     {},
+     0},
+    {100, Form::InlineKey, "Tmpl6", {6}, 3, {{7}, {8}, {10}, {9}, {11}, {6}}, {}, {}, 0},
+    {101, Form::InlineKey, "Tmpl6", {6}, 6, {{7}, {10}, {8}, {5}, {9}, {6}}, {}, {}, 0},
+    {108, Form::InlineKey, "Tmpl6", {6}, 2, {{11}, {4}, {12}, {13}, {5}, {6}}, {}, {}, 0},
+    {112,
+     Form::InlineKey,
+     "Tmpl6",
+     {3, 3},
+     3,
+     {{9}, {8}, {4, 12}, {5}, {11}, {4, 12}},
+     {1, 7},
+     {},
+     0},
+    {114, Form::InlineKey, "Tmpl6", {6}, 2, {{11}, {12}, {10}, {9}, {13}, {14}}, {}, {}, 0},
+    {125, Form::InlineKey, "Tmpl6", {6}, 2, {{7}, {8}, {3, 13}, {3, 13}, {9}, {11}}, {}, {}, 0},
+    {129, Form::InlineKey, "Tmpl6", {6}, 5, {{9}, {12}, {10}, {13}, {8}, {11}}, {}, {}, 0},
+    {148, Form::InlineKey, "Tmpl6", {3, 3}, 2, {{2}, {5}, {3, 13}, {3, 13}, {4}, {1}}, {}, {}, 0},
+    {102,
+     Form::InlineKey,
+     "Tmpl9Gap",
+     {5, 4},
+     3,
+     {{4}, {7}, {1}, {5, 14}, {6, 8}, {3}, {9}, {5, 14}, {6, 8}},
+     {},
+     {},
+     0},
+    {103,
+     Form::InlineKey,
+     "Tmpl9Gap",
+     {3, 6},
+     2,
+     {{5, 14}, {4, 9}, {1}, {5, 14}, {4, 9}, {6, 8}, {6, 8}, {7}, {2}},
+     {},
+     {},
+     0},
+    {118,
+     Form::InlineKey,
+     "Tmpl9Gap",
+     {5, 4},
+     3,
+     {{9, 12}, {8, 13}, {7}, {9, 12}, {8, 13}, {6}, {3}, {5}, {10}},
+     {},
+     {},
+     0},
+    {121,
+     Form::InlineKey,
+     "Tmpl9Gap",
+     {4, 5},
+     2,
+     {{5}, {7}, {8, 14}, {4}, {6}, {8, 14}, {1}, {11}, {13}},
+     {},
+     {},
+     0},
+    {127,
+     Form::InlineKey,
+     "Tmpl9Gap",
+     {4, 5},
+     2,
+     {{7}, {6}, {5, 9}, {8}, {3}, {5, 9}, {2}, {4}, {1}},
+     {},
+     {},
+     0},
+    {128,
+     Form::InlineKey,
+     "Tmpl9Gap",
+     {5, 4},
+     2,
+     {{7}, {4}, {6, 14}, {5}, {3, 8}, {3, 8}, {11}, {6, 14}, {10}},
+     {},
+     {},
+     0},
+    {111,
+     Form::InlineKey,
+     "Tmpl9Flat",
+     {9},
+     3,
+     {{6, 8, 14}, {4}, {5}, {6, 8, 14}, {10}, {3}, {7}, {2}, {6, 8, 14}},
+     {},
+     {},
+     7},
+    {152,
+     Form::InlineKey,
+     "Tmpl9Flat",
+     {9},
+     3,
+     {{5, 9}, {4}, {7}, {6, 12}, {3}, {5, 9}, {6, 12}, {1}, {8}},
+     {},
+     {},
+     6},
+    {156,
+     Form::KeyTable,
+     "Tmpl9Flat",
+     {9},
+     4,
+     {{4}, {2, 7}, {1, 10}, {6}, {5}, {3, 8}, {2, 7}, {3, 8}, {1, 10}},
+     {},
+     {},
+     6},
+    {164,
+     Form::KeyTable,
+     "Tmpl9Flat",
+     {9},
+     6,
+     {{7}, {8}, {9, 14}, {12}, {10}, {6}, {9, 14}, {5}, {4}},
+     {},
+     {},
+     6},
+    {109,
+     Form::InlineKey,
+     "Tmpl10",
+     {5, 5},
+     2,
+     {{3, 11}, {4, 8}, {1}, {2}, {4, 8}, {10}, {12}, {3, 11}, {9}, {7}},
+     {},
+     {},
+     0},
+    {143,
+     Form::InlineKey,
+     "Tmpl10",
+     {5, 5},
+     3,
+     {{2, 10, 12},
+      {4, 9, 14},
+      {5},
+      {2, 10, 12},
+      {4, 9, 14},
+      {6},
+      {7},
+      {8},
+      {4, 9, 14},
+      {2, 10, 12}},
+     {},
+     {},
+     0},
+    {144,
+     Form::InlineKey,
+     "Tmpl10",
+     {4, 6},
+     2,
+     {{3, 6, 14}, {9}, {1}, {12}, {4}, {10}, {3, 6, 14}, {3, 6, 14}, {7}, {11}},
+     {},
+     {},
+     0},
+    {110,
+     Form::InlineKey,
+     "Tmpl10",
+     {6, 4},
+     2,
+     {{3}, {5}, {2, 6}, {2, 6}, {4, 13}, {7}, {10}, {4, 13}, {9}, {8}},
+     {1, 12},
+     {},
+     0},
+    {117,
+     Form::InlineKey,
+     "Tmpl10",
+     {6, 4},
+     4,
+     {{10}, {7}, {6, 8}, {6, 8}, {11}, {9, 12}, {3}, {9, 12}, {4}, {1}},
+     {},
+     {},
+     0},
+    {147,
+     Form::InlineKey,
+     "Tmpl10",
+     {6, 4},
+     3,
+     {{5}, {8}, {6, 10}, {7}, {3}, {9, 12, 14}, {2}, {6, 10}, {9, 12, 14}, {9, 12, 14}},
+     {4, 11},
+     {},
+     0},
+    {130,
+     Form::InlineKey,
+     "Tmpl10",
+     {10},
+     3,
+     {{6}, {4}, {5, 9, 13}, {5, 9, 13}, {11}, {10}, {5, 9, 13}, {14}, {12}, {7}},
+     {},
+     {},
+     0},
+    {132,
+     Form::InlineKey,
+     "Tmpl10",
+     {10},
+     5,
+     {{4, 7, 8, 12}, {1}, {5}, {4, 7, 8, 12}, {11}, {9}, {4, 7, 8, 12}, {6}, {3}, {4, 7, 8, 12}},
+     {},
+     {},
+     0},
+    {135,
+     Form::InlineKey,
+     "Tmpl10",
+     {10},
+     3,
+     {{4}, {9}, {3}, {11, 14}, {12}, {10}, {8}, {11, 14}, {6}, {7}},
+     {},
+     {},
+     0},
+    {136,
+     Form::InlineKey,
+     "Tmpl10",
+     {10},
+     2,
+     {{8, 12}, {5, 14}, {2}, {3}, {4}, {9}, {10}, {5, 14}, {8, 12}, {1}},
+     {},
+     {},
+     0},
+    {162,
+     Form::KeyTable,
+     "Tmpl10",
+     {7, 3},
+     3,
+     {{2, 6, 12}, {13}, {4}, {2, 6, 12}, {8}, {5, 11}, {14}, {2, 6, 12}, {5, 11}, {9}},
+     {},
+     {},
+     0},
+    {105,
+     Form::InlineKey,
+     "Tmpl11",
+     {6, 5},
+     2,
+     {{3}, {4}, {8}, {5, 9}, {1, 7}, {6}, {10}, {5, 9}, {1, 7}, {11}, {2}},
+     {},
+     {},
+     0},
+    {107,
+     Form::InlineKey,
+     "Tmpl11",
+     {6, 5},
+     4,
+     {{1}, {10}, {2, 12}, {2, 12}, {4}, {3}, {9}, {6, 8}, {6, 8}, {7}, {5}},
+     {},
+     {},
+     0},
+    {123,
+     Form::InlineKey,
+     "Tmpl11",
+     {5, 6},
+     2,
+     {{5, 9}, {3, 13}, {2, 11}, {5, 9}, {4, 12}, {2, 11}, {4, 12}, {6}, {1}, {8}, {3, 13}},
+     {},
+     {},
+     0},
+    {131,
+     Form::InlineKey,
+     "Tmpl11",
+     {6, 5},
+     2,
+     {{7}, {9}, {3, 8}, {3, 8}, {5, 11}, {10}, {1}, {6}, {5, 11}, {2}, {4}},
+     {},
+     {},
+     0},
+    {134,
+     Form::InlineKey,
+     "Tmpl11",
+     {6, 5},
+     3,
+     {{9}, {3}, {10}, {6}, {8}, {4}, {5}, {11}, {2}, {7}, {13}},
+     {},
+     {},
+     0},
+    {154,
+     Form::KeyTable,
+     "Tmpl11",
+     {5, 6},
+     2,
+     {{6}, {3}, {10, 14}, {8}, {2}, {9}, {4}, {10, 14}, {7}, {5}, {11}},
+     {},
+     {},
+     0},
+    {120,
+     Form::InlineKey,
+     "Tmpl12",
+     {6, 6},
+     3,
+     {{5, 13}, {8, 11}, {4}, {10}, {5, 13}, {6}, {8, 11}, {3, 9}, {12}, {7}, {3, 9}, {2}},
+     {},
+     {},
+     0},
+    {122,
+     Form::InlineKey,
+     "Tmpl12",
+     {8, 4},
+     2,
+     {{3},
+      {4, 10},
+      {4, 10},
+      {2, 13},
+      {6},
+      {5, 11, 14},
+      {5, 11, 14},
+      {2, 13},
+      {7},
+      {5, 11, 14},
+      {8},
+      {9}},
+     {},
+     {},
+     0},
+    {142,
+     Form::InlineKey,
+     "Tmpl12",
+     {6, 6},
+     2,
+     {{9}, {5}, {10, 13}, {3, 8}, {12}, {4}, {14}, {6}, {10, 13}, {11}, {7}, {3, 8}},
+     {},
+     {},
+     0},
+    {145,
+     Form::InlineKey,
+     "Tmpl12",
+     {6, 6},
+     3,
+     {{4}, {5, 8, 14}, {5, 8, 14}, {10}, {2}, {11}, {6}, {9}, {3, 7}, {3, 7}, {5, 8, 14}, {12}},
+     {},
+     {},
+     0},
+    {146,
+     Form::InlineKey,
+     "Tmpl12",
+     {6, 6},
+     3,
+     {{8}, {6}, {7}, {3}, {4, 9}, {1, 5, 12}, {11}, {1, 5, 12}, {13}, {10}, {4, 9}, {1, 5, 12}},
+     {},
+     {},
+     0},
+    {153,
+     Form::InlineKey,
+     "Tmpl12",
+     {6, 6},
+     3,
+     {{2}, {3, 12}, {7, 11}, {4}, {6}, {5}, {1}, {3, 12}, {10}, {7, 11}, {8}, {9}},
+     {},
+     {},
+     0},
+    {167,
+     Form::KeyTable,
+     "Tmpl12",
+     {7, 5},
+     4,
+     {{5}, {13}, {11}, {1}, {3}, {4, 8}, {2}, {9}, {10}, {6}, {4, 8}, {7}},
+     {},
+     {},
+     0},
+    {113,
+     Form::InlineKey,
+     "Tmpl13",
+     {8, 5},
+     3,
+     {{5},
+      {4},
+      {6},
+      {8},
+      {1},
+      {3, 11, 13},
+      {10, 12},
+      {2},
+      {10, 12},
+      {3, 11, 13},
+      {3, 11, 13},
+      {9},
+      {7}},
+     {},
+     {},
+     0},
+    {115,
+     Form::InlineKey,
+     "Tmpl13",
+     {8, 5},
+     3,
+     {{7},
+      {8, 10, 12, 14},
+      {8, 10, 12, 14},
+      {4, 13},
+      {5},
+      {6, 9},
+      {6, 9},
+      {4, 13},
+      {3, 11},
+      {8, 10, 12, 14},
+      {8, 10, 12, 14},
+      {2},
+      {3, 11}},
+     {},
+     {},
+     0},
 };
 
-TEST(LevelContent, TheRightTilesOfEachGivenLevelHold) {
-    level::Catalog catalog = shippedLevels();
-    for (const auto& row : kRightTiles) {
-        SCOPED_TRACE("level " + std::to_string(row.level));
-        const level::LevelRecord* r = catalog.find(row.level);
+const level::Catalog& catalog() {
+    static const level::Catalog shipped = shippedLevels();
+    return shipped;
+}
+
+// The words of an answer as the row shows them: a word gap is a step between two slots wider than
+// the row's usual step, so a two-word answer splits where its template leaves the gap.
+std::vector<std::string> answerWords(const level::LevelRecord& r) {
+    double step = 1.0;
+    for (size_t k = 1; k < r.SlotX.size(); ++k) step = std::min(step, r.SlotX[k] - r.SlotX[k - 1]);
+    std::vector<std::string> words(1);
+    for (int k = 0; k < r.N(); ++k) {
+        if (k > 0 && r.SlotX[k] - r.SlotX[k - 1] > 1.5 * step) words.emplace_back();
+        words.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(r.Answers[k])));
+    }
+    return words;
+}
+
+std::vector<std::string> questionLines(const level::LevelRecord& r) {
+    std::vector<std::string> lines;
+    std::stringstream text(r.QuestWord);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+}
+
+class GivenLevels : public ::testing::TestWithParam<GivenLevel> {};
+
+TEST_P(GivenLevels, KeepTheirFormTemplateWordsLinesRightTilesAndPool) {
+    const GivenLevel& g = GetParam();
+    const level::LevelRecord* r = catalog().find(g.level);
+    ASSERT_NE(r, nullptr) << "no record";
+    EXPECT_EQ(r->form, g.form);
+    EXPECT_EQ(r->templateName, g.templateName);
+    std::vector<size_t> lengths;
+    for (const auto& w : answerWords(*r)) lengths.push_back(w.size());
+    EXPECT_EQ(lengths, g.wordLengths) << "the word gap";
+    EXPECT_EQ(questionLines(*r).size(), g.lines) << r->QuestWord;
+    ASSERT_EQ(static_cast<size_t>(r->N()), g.bySlot.size());
+    for (int k = 1; k <= r->N(); ++k) {
+        std::set<int> right, carrying;
+        for (int t = 1; t <= 14; ++t) {
+            if (r->right(t, k)) right.insert(t);
+            if (r->Letters[t - 1] == r->Answers[k - 1]) carrying.insert(t);
+        }
+        EXPECT_EQ(right, g.bySlot[k - 1]) << "slot " << k;
+        EXPECT_EQ(carrying, g.bySlot[k - 1]) << "the tiles carrying slot " << k << "'s letter";
+    }
+    // Decoys: the letters on no answer's slot, by the tiles that carry them.
+    std::map<char, std::vector<int>> decoys;
+    for (int t = 1; t <= 14; ++t) {
+        if (r->Answers.find(r->Letters[t - 1]) == std::string::npos)
+            decoys[r->Letters[t - 1]].push_back(t);
+    }
+    std::vector<int> shared;
+    for (const auto& [letter, tiles] : decoys) {
+        if (tiles.size() > 1) shared.insert(shared.end(), tiles.begin(), tiles.end());
+    }
+    std::sort(shared.begin(), shared.end());
+    EXPECT_EQ(shared, g.sharedDecoy) << "the tiles that share a decoy letter";
+    if (!g.sharedDecoy.empty()) {
+        EXPECT_EQ(decoys[r->Letters[g.sharedDecoy.front() - 1]], g.sharedDecoy)
+            << "one letter for the pair";
+    }
+    if (g.firstHint) {
+        ASSERT_FALSE(r->HintOrder.empty());
+        EXPECT_EQ(r->HintOrder.front(), g.firstHint) << "the slot the first hint shows";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixed, GivenLevels, ::testing::ValuesIn(kGivenLevels),
+                         [](const ::testing::TestParamInfo<GivenLevel>& info) {
+                             return "Level" + std::to_string(info.param.level);
+                         });
+
+// A tile carries a spare copy of an answer letter only where a given level's carriers say so,
+// and no decoy letter stands on more than two tiles, on every level.
+TEST(LevelContent, NoLevelHasASpareAnswerLetterOrADecoyOnThreeTilesUnlessGiven) {
+    std::map<int, std::vector<int>> spareCarriers;
+    for (const auto& g : kGivenLevels) spareCarriers[g.level] = g.spareCarriers;
+    for (const auto& r : catalog().records()) {
+        SCOPED_TRACE(r.sceneName());
+        std::map<char, int> surplus, decoy;
+        for (char c : r.Letters) {
+            if (r.Answers.find(c) == std::string::npos) ++decoy[c];
+        }
+        for (char c : std::set<char>(r.Answers.begin(), r.Answers.end())) {
+            const auto onTiles = std::count(r.Letters.begin(), r.Letters.end(), c);
+            const auto inAnswer = std::count(r.Answers.begin(), r.Answers.end(), c);
+            if (onTiles > inAnswer) surplus[c] = static_cast<int>(onTiles - inAnswer);
+        }
+        std::map<char, int> allowed;
+        if (const auto& carriers = spareCarriers[r.LevelNum]; !carriers.empty())
+            allowed[r.Letters[carriers.front() - 1]] = static_cast<int>(carriers.size()) - 1;
+        EXPECT_EQ(surplus, allowed) << "spare copies of answer letters";
+        for (const auto& [letter, tiles] : decoy) {
+            EXPECT_LE(tiles, 2) << "the decoy " << letter << " on " << tiles << " tiles";
+        }
+    }
+}
+
+// Where a given level's question is fixed beyond its number of lines: each line's length, the
+// whole text's (line breaks included), the shortest and longest line, the words on each line, and
+// whether it is one sentence that starts with a capital (0 or empty: not fixed). That each ends
+// in a question mark is every level's rule, above.
+struct QuestionForm {
+    std::vector<size_t> lengths;
+    size_t total = 0, shortest = 0, longest = 0;
+    std::vector<size_t> words;
+    bool sentence = false;
+};
+
+// clang-format off
+const std::map<int, QuestionForm> kQuestionForms = {
+    {105, {{26, 30}, 0, 0, 0, {}, false}},
+    {107, {{}, 0, 0, 25, {}, false}},
+    {111, {{24, 19, 20}, 0, 0, 0, {}, false}},
+    {112, {{}, 0, 0, 0, {5, 4, 2}, false}},
+    {114, {{}, 0, 0, 0, {5, 3}, false}},
+    {123, {{}, 0, 0, 21, {}, false}},
+    {125, {{}, 0, 0, 0, {3, 1}, false}},
+    {129, {{}, 0, 21, 27, {4, 4, 6, 3, 4}, false}},
+    {148, {{}, 0, 0, 0, {5, 3}, false}},
+    {152, {{21, 19, 18}, 0, 0, 0, {}, false}},
+    {156, {{}, 94, 17, 27, {}, true}},
+    {164, {{}, 135, 10, 27, {}, true}},
+};
+// clang-format on
+
+TEST(LevelContent, TheGivenQuestionsKeepTheirForm) {
+    for (const auto& [number, form] : kQuestionForms) {
+        SCOPED_TRACE("level " + std::to_string(number));
+        const level::LevelRecord* r = catalog().find(number);
         ASSERT_NE(r, nullptr);
-        ASSERT_EQ(static_cast<size_t>(r->N()), row.bySlot.size());
-        for (int k = 1; k <= r->N(); ++k) {
-            std::set<int> right;
-            for (int t = 1; t <= 14; ++t) {
-                if (r->right(t, k)) right.insert(t);
-            }
-            EXPECT_EQ(right, row.bySlot[k - 1]) << "slot " << k;
+        std::vector<size_t> lengths, words;
+        for (const auto& line : questionLines(*r)) {
+            lengths.push_back(line.size());
+            std::stringstream in(line);
+            size_t n = 0;
+            for (std::string w; in >> w;) ++n;
+            words.push_back(n);
+        }
+        if (!form.lengths.empty()) {
+            EXPECT_EQ(lengths, form.lengths);
+        }
+        if (form.total) {
+            EXPECT_EQ(r->QuestWord.size(), form.total);
+        }
+        if (form.shortest) {
+            EXPECT_GE(*std::min_element(lengths.begin(), lengths.end()), form.shortest);
+        }
+        if (form.longest) {
+            EXPECT_LE(*std::max_element(lengths.begin(), lengths.end()), form.longest);
+        }
+        if (!form.words.empty()) {
+            EXPECT_EQ(words, form.words);
+        }
+        if (form.sentence) {
+            const std::string inner = r->QuestWord.substr(0, r->QuestWord.size() - 1);
+            EXPECT_TRUE(std::isupper(static_cast<unsigned char>(r->QuestWord.front())))
+                << r->QuestWord;
+            EXPECT_EQ(inner.find_first_of(".?!"), std::string::npos) << "one sentence";
         }
     }
 }
@@ -123,19 +716,6 @@ TEST(LevelContent, NoTwoLevelsShareAnAnswer) {
         EXPECT_TRUE(fresh) << r.sceneName() << " repeats the answer " << r.Answers << " of level "
                            << at->second;
     }
-}
-
-// The words of an answer as the row shows them: a word gap is a step between two slots wider than
-// the row's usual step, so a two-word answer splits where its template leaves the gap.
-std::vector<std::string> answerWords(const level::LevelRecord& r) {
-    double step = 1.0;
-    for (size_t k = 1; k < r.SlotX.size(); ++k) step = std::min(step, r.SlotX[k] - r.SlotX[k - 1]);
-    std::vector<std::string> words(1);
-    for (int k = 0; k < r.N(); ++k) {
-        if (k > 0 && r.SlotX[k] - r.SlotX[k - 1] > 1.5 * step) words.emplace_back();
-        words.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(r.Answers[k])));
-    }
-    return words;
 }
 
 // A text as a run of lower-case words, each between spaces: punctuation, markup and line breaks
@@ -196,6 +776,20 @@ bool namesAnswer(const std::string& questionText, const std::vector<std::string>
         if (questionText.find(head + last + " ") != std::string::npos) return true;
     }
     return false;
+}
+
+// Within its own question an answer word gives the answer away in any form, short words and the
+// single words of a phrase too: no word of the question begins with one.
+TEST(LevelContent, NoQuestionHasAWordBeginningWithAWordOfItsAnswer) {
+    for (const auto& r : catalog().records()) {
+        std::stringstream asked(asWords(r.QuestWord));
+        for (std::string said; asked >> said;) {
+            for (const auto& w : answerWords(r)) {
+                EXPECT_NE(said.rfind(w, 0), 0u)
+                    << r.sceneName() << ": the question's \"" << said << "\" gives away " << w;
+            }
+        }
+    }
 }
 
 // A player meets the levels in the order their wins lead to; a question that names the answer of

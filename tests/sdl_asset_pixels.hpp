@@ -1,13 +1,18 @@
 #pragma once
 // Reading pixels back from PNG files (the drawn assets, screenshots) for the window tests.
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/display_object.hpp"
 #include "platform/sdl/png_source.hpp"
+#include "sdl_process.hpp"
 
 namespace sdl_test {
 
@@ -61,6 +66,38 @@ inline std::string show(const engine::Rgb& c) {
 inline std::string show(const Rgba& c) {
     return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
            std::to_string(c.a) + ")";
+}
+
+// A window's picture as 0xRRGGBB, row by row: what the server shows, or a screenshot.
+struct RgbPicture {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> px;
+    bool operator==(const RgbPicture&) const = default;
+    std::uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
+};
+
+// A fresh screenshot of the frame a window run shows once it is at rest: the run was started
+// with GALDREN_WINDOW_SHOT=file and writes it at its first turn with nothing to draw and nothing
+// due after SIGUSR1. Nothing if none comes within 20 s or the game ends.
+inline std::optional<RgbPicture> shotAtRest(Child& run, const std::string& file) {
+    using namespace std::chrono_literals;
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    run.signal(SIGUSR1);
+    for (const auto until = std::chrono::steady_clock::now() + 20s;
+         !std::filesystem::exists(file);) {
+        if (std::chrono::steady_clock::now() > until || run.wait(20ms) != -1) return std::nullopt;
+    }
+    PngPixels png(file);
+    RgbPicture p;
+    p.w = png.width(), p.h = png.height();
+    for (int y = 0; y < p.h; ++y) {
+        for (int x = 0; x < p.w; ++x) {
+            const Rgba c = png.at(x, y);
+            p.px.push_back(static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b));
+        }
+    }
+    return p;
 }
 
 }  // namespace sdl_test

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -57,7 +58,8 @@ class OwnDisplay : public ::testing::Test {
                                      std::to_string(kPixelsW) + "x" + std::to_string(kPixelsH),
                                      "--seed", "1", "--verbose"},
             std::vector<std::string>{"DISPLAY=" + server->name(), "SDL_VIDEODRIVER=x11",
-                                     "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY", "XAUTHORITY"},
+                                     "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY", "XAUTHORITY",
+                                     "GALDREN_WINDOW_SHOT=" + dir + "/shot.png"},
             log);
         ASSERT_GT(game->pid(), 0);
     }
@@ -80,18 +82,33 @@ class OwnDisplay : public ::testing::Test {
         player.focusWindow();
         ASSERT_TRUE(player.ping(15s)) << readFile(log);
     }
-    void click(x11_test::Player& player, At at, std::chrono::milliseconds after = 150ms) {
+    // A click, and then the game at rest (window_shot.hpp): whatever the click set moving has
+    // come to its end, however slowly the game runs (built with the thread sanitizer, say).
+    void click(x11_test::Player& player, At at) {
+        tap(player, at);
+        std::this_thread::sleep_for(50ms);
+        const std::string shot = dir + "/shot.png";
+        std::error_code ec;
+        fs::remove(shot, ec);
+        game->signal(SIGUSR1);
+        const auto until = Clock::now() + 60s;
+        while (!fs::exists(shot)) {
+            ASSERT_EQ(game->wait(20ms), -1) << "the game ended:\n" << readFile(log);
+            ASSERT_LT(Clock::now(), until) << "the game never came to rest:\n" << readFile(log);
+        }
+    }
+    // A click and no more: the press and release have reached the game.
+    void tap(x11_test::Player& player, At at) {
         player.moveTo(static_cast<int>(at.x * 1.5), static_cast<int>(at.y * 1.5));
         player.button(true);
         std::this_thread::sleep_for(40ms);
         player.button(false);
-        std::this_thread::sleep_for(after);
     }
     // From the menu to level 1, where a hint is bought: 501 coins and one hint letter, saved.
     void buyAHint(x11_test::Player& player) {
-        click(player, kPlay, 1000ms);
-        click(player, kHint, 800ms);
-        click(player, kPanelButton, 1500ms);
+        click(player, kPlay);
+        click(player, kHint);
+        click(player, kPanelButton);
         ASSERT_TRUE(holds("coinsample.txt", 501, 10s)) << readFile(docs + "/coinsample.txt");
     }
     // Whether the table's file holds that number within the time.
@@ -139,13 +156,13 @@ TEST_F(OwnDisplay, AClickIntoAPausedWindowResumesItAndPressesNothing) {
     x11_test::Player player(server->name());
     attach(player);
     if (HasFatalFailure()) return;
-    click(player, kPlay, 1000ms);
+    click(player, kPlay);
     markOld();
     player.focusAway();
     ASSERT_TRUE(allRewritten(10s)) << "the game did not hear of the focus going:\n"
                                    << readFile(log);
     markOld();
-    click(player, kDragon[0], 0ms);
+    tap(player, kDragon[0]);
     const auto until = Clock::now() + 10s;
     while (!player.focused() && Clock::now() < until) std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(player.focused()) << "the click did not bring the focus back";
@@ -156,23 +173,45 @@ TEST_F(OwnDisplay, AClickIntoAPausedWindowResumesItAndPressesNothing) {
     EXPECT_TRUE(holds("coinsample.txt", 610, 1s)) << readFile(docs + "/coinsample.txt");
 }
 
-// A display that stops answering in the middle of the rewarded video (the window drawing every
-// frame), or goes away: the game saves, says so in one line of its own and exits 1, and the
-// first SIGTERM still ends it.
+// The display fails at some moment of play: it stops answering (SIGSTOP), and then perhaps a
+// SIGTERM comes; it goes away (SIGKILL); or another client destroys the game's window. The game
+// says so in one line of its own and exits 1, and what it had done before is all on disk: there
+// is no save at the end, so this holds only if each frame wrote its changes before it called the
+// display again.
+enum class Moment {
+    // The rewarded video plays, the window drawing every frame, after a hint was bought: 501
+    // coins, one hint letter, level 1.
+    InTheVideo,
+    // A few ms after the tap that wins level 1 (DRAGON): the kill lands before that tap was
+    // handled or after the win was, never between the win and its writing (600 coins and level 1,
+    // or 610 and level 2).
+    JustAfterTheWin,
+    // The win on disk, its sequence playing on to the next level: 610 coins, level 2.
+    InTheWinSequence,
+};
+enum class How { Stop, StopThenTerm, Kill, DestroyWindow };
+
 struct Failure {
     const char* name;
-    int serverSignal;
-    bool thenTerm;
-    std::string before, after;  // the line, around "the display :N"
+    Moment moment;
+    How how;
+    std::string before, after;              // the line, around "the display :N"
+    std::chrono::milliseconds delay = 0ms;  // from the moment to the failure
 };
 
 void PrintTo(const Failure& f, std::ostream* os) {
     *os << f.name;
 }
 
-class DisplayFails : public OwnDisplay, public ::testing::WithParamInterface<Failure> {};
+class DisplayFails : public OwnDisplay, public ::testing::WithParamInterface<Failure> {
+  protected:
+    int money() {
+        auto table = nlohmann::json::parse(readFile(docs + "/coinsample.txt"), nullptr, false);
+        return table.is_object() ? table.value("money", -1) : -1;
+    }
+};
 
-TEST_P(DisplayFails, TheGameSavesSaysSoInOneLineAndExits1) {
+TEST_P(DisplayFails, TheGameSaysSoInOneLineAndExits1WithNothingLost) {
     const Failure& f = GetParam();
     {
         // Gone before the server is stopped or killed: its own connection would hang or end
@@ -180,37 +219,80 @@ TEST_P(DisplayFails, TheGameSavesSaysSoInOneLineAndExits1) {
         x11_test::Player player(server->name());
         attach(player);
         if (HasFatalFailure()) return;
-        buyAHint(player);
-        if (HasFatalFailure()) return;
-        click(player, kVideo, 800ms);
-        click(player, kPanelButton, 300ms);
+        if (f.moment == Moment::InTheVideo) {
+            buyAHint(player);
+            if (HasFatalFailure()) return;
+            click(player, kVideo);
+            tap(player, kPanelButton);  // the video: nothing rests until it ends
+            std::this_thread::sleep_for(300ms);
+        } else {
+            click(player, kPlay);
+            for (size_t i = 0; i + 1 < std::size(kDragon); ++i) click(player, kDragon[i]);
+            tap(player, kDragon[std::size(kDragon) - 1]);
+            if (f.moment == Moment::InTheWinSequence) {
+                ASSERT_TRUE(holds("Vad.txt", 2, 15s)) << readFile(docs + "/Vad.txt");
+            }
+        }
+        std::this_thread::sleep_for(f.delay);
+        if (f.how == How::DestroyWindow) player.destroy();
     }
-    server->signal(f.serverSignal);
-    if (f.thenTerm) {
+    if (f.how == How::Stop || f.how == How::StopThenTerm) server->signal(SIGSTOP);
+    if (f.how == How::Kill) server->signal(SIGKILL);
+    if (f.how == How::StopThenTerm) {
         std::this_thread::sleep_for(300ms);
         game->signal(SIGTERM);
     }
     ASSERT_EQ(game->wait(60s), 1) << readFile(log);
     const std::string said = readFile(log);
     const std::string line = "galdren-quiz: " + f.before + "the display " + server->name() +
-                             f.after + ": the game saves and quits\n";
+                             f.after + ": the game quits, its progress saved\n";
     EXPECT_NE(said.find(line), std::string::npos) << "no line \"" << line << "\" in:\n" << said;
-    EXPECT_EQ(said.find("saves and quits"), said.rfind("saves and quits")) << said;
+    EXPECT_EQ(said.find("the game quits"), said.rfind("the game quits")) << said;
     EXPECT_EQ(said.find("XIO"), std::string::npos) << said;
-    EXPECT_TRUE(holds("coinsample.txt", 501, 0s)) << readFile(docs + "/coinsample.txt");
-    EXPECT_TRUE(holds("hint.txt", 1, 0s)) << readFile(docs + "/hint.txt");
-    EXPECT_TRUE(holds("Vad.txt", 1, 0s)) << readFile(docs + "/Vad.txt");
+    EXPECT_EQ(said.find("X Error"), std::string::npos) << said;
+    switch (f.moment) {
+        case Moment::InTheVideo:
+            EXPECT_TRUE(holds("coinsample.txt", 501, 0s)) << readFile(docs + "/coinsample.txt");
+            EXPECT_TRUE(holds("hint.txt", 1, 0s)) << readFile(docs + "/hint.txt");
+            EXPECT_TRUE(holds("Vad.txt", 1, 0s)) << readFile(docs + "/Vad.txt");
+            break;
+        case Moment::JustAfterTheWin: {
+            const bool won = holds("Vad.txt", 2, 0s);
+            EXPECT_TRUE(won || holds("Vad.txt", 1, 0s)) << readFile(docs + "/Vad.txt");
+            EXPECT_EQ(money(), won ? 610 : 600) << readFile(docs + "/Vad.txt");
+            break;
+        }
+        case Moment::InTheWinSequence:
+            EXPECT_TRUE(holds("coinsample.txt", 610, 0s)) << readFile(docs + "/coinsample.txt");
+            EXPECT_TRUE(holds("Vad.txt", 2, 0s)) << readFile(docs + "/Vad.txt");
+            break;
+    }
     for (const auto& entry : fs::directory_iterator(docs)) {
         EXPECT_EQ(entry.path().extension(), ".txt") << entry.path() << " was left behind";
     }
 }
 
+const std::string kLost = "lost the connection to ";
+const std::string kWindowLost = "lost its window (BadWindow (invalid Window parameter)) on ";
+
 INSTANTIATE_TEST_SUITE_P(
     Display, DisplayFails,
-    ::testing::Values(Failure{"Stopped", SIGSTOP, false, "", " has not answered for 10 s"},
-                      Failure{"StoppedThenSigterm", SIGSTOP, true, "asked to stop while ",
-                              " was not answering"},
-                      Failure{"Gone", SIGKILL, false, "lost the connection to ", ""}),
+    ::testing::Values(
+        Failure{"StoppedInTheVideo", Moment::InTheVideo, How::Stop, "",
+                " has not answered for 10 s"},
+        Failure{"StoppedThenSigtermInTheVideo", Moment::InTheVideo, How::StopThenTerm,
+                "asked to stop while ", " was not answering"},
+        Failure{"GoneInTheVideo", Moment::InTheVideo, How::Kill, kLost, ""},
+        Failure{"GoneAtOnceAfterTheWin", Moment::JustAfterTheWin, How::Kill, kLost, "", 0ms},
+        Failure{"Gone10msAfterTheWin", Moment::JustAfterTheWin, How::Kill, kLost, "", 10ms},
+        Failure{"Gone30msAfterTheWin", Moment::JustAfterTheWin, How::Kill, kLost, "", 30ms},
+        Failure{"GoneInTheWinSequence", Moment::InTheWinSequence, How::Kill, kLost, ""},
+        Failure{"StoppedInTheWinSequence", Moment::InTheWinSequence, How::Stop, "",
+                " has not answered for 10 s", 200ms},
+        Failure{"WindowDestroyedInTheVideo", Moment::InTheVideo, How::DestroyWindow, kWindowLost,
+                ""},
+        Failure{"WindowDestroyedInTheWinSequence", Moment::InTheWinSequence, How::DestroyWindow,
+                kWindowLost, ""}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 }  // namespace

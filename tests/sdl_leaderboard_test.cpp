@@ -1,5 +1,6 @@
-// The local leaderboard against whatever may stand at its file: a score is posted while a level is
-// built, so a file that blocked or crashed the read would stop the game there.
+// The local leaderboard: written only when a score is set, keeping the best; and against whatever
+// may stand at its file, since a score is posted while a level is built, so a file that blocked or
+// crashed the read would stop the game there.
 #ifdef GALDREN_HAVE_SDL
 
 #include <fcntl.h>
@@ -136,6 +137,31 @@ TEST(LocalLeaderboardFile, AKilledWriteLeavesNothingBehindAndAFolderThatCannotHo
     EXPECT_TRUE(log.contains(nowhere.file())) << log.text();
     std::error_code ec;
     fs::remove_all(docs, ec);
+}
+
+TEST(LocalLeaderboard, IsWrittenOnlyWhenAScoreIsSetAndKeepsTheBest) {
+    testing_support::TempDir docs("board");
+    sdlfront::LocalLeaderboard board(docs.path);
+    EXPECT_FALSE(fs::exists(board.file()));
+    auto stored = [&] { return nlohmann::json::parse(readFile(board.file())); };
+    board.setHighScore("lvid", 3);
+    EXPECT_EQ(stored()["lvid"], 3);
+    board.setHighScore("lvid", 2);
+    EXPECT_EQ(stored()["lvid"], 3);
+    board.setHighScore("lvid", 12);
+    board.setHighScore("other", 1);
+    EXPECT_EQ(stored(), (nlohmann::json{{"lvid", 12}, {"other", 1}}));
+    EXPECT_FALSE(fs::exists(board.file() + ".tmp"));
+}
+
+TEST(LocalLeaderboard, ADamagedFileIsStartedAgain) {
+    testing_support::TempDir docs("board");
+    sdlfront::LocalLeaderboard board(docs.path);
+    std::ofstream(board.file()) << "{ not json";
+    testing::internal::CaptureStderr();
+    board.setHighScore("lvid", 4);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("leaderboard.json"), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(readFile(board.file())), (nlohmann::json{{"lvid", 4}}));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
 
@@ -250,6 +252,53 @@ TEST_F(InWindow, FocusSuspendsAndResumesAndClosingExitsEachSaving) {
     for (const char* f : {"coinsample.txt", "Vad.txt", "hint.txt", "over1.txt"}) {
         EXPECT_TRUE(fs::exists(docs + "/" + f)) << f;
     }
+}
+
+// A display that goes away ends the game with no save of its own (display_watch.hpp), so each
+// turn of the loop must end with every change on disk, those a dialog's answer makes included.
+TEST_F(InWindow, EveryTurnEndsWithEveryChangeOnDiskADialogsAnswersToo) {
+    auto& stores = window.session().startup().stores();
+    const std::vector<std::string> names = {"coinsample", "Vad", "hint", "over1"};
+    // A table never written stands as it started: the defaults, which the next run fills in too.
+    std::map<std::string, nlohmann::json> unwritten;
+    for (const auto& name : names) unwritten[name] = *stores.load(name);
+    auto onDisk = [&](std::string& differs) {
+        for (const auto& name : names) {
+            const std::string path = docs + "/" + name + ".txt";
+            const auto file =
+                fs::exists(path)
+                    ? nlohmann::json::parse(testing_support::readFile(path), nullptr, false)
+                    : unwritten[name];
+            if (!(file == *stores.load(name))) differs = name;
+        }
+        return differs.empty();
+    };
+    auto turn = [&](const char* what) {
+        frames(1);
+        std::string differs;
+        EXPECT_TRUE(onDisk(differs)) << differs << " is not on disk after " << what;
+    };
+    toLevelOne();
+    const int coins = stores.load("coinsample")->value("money", 0);
+    clickObject("CoinS");
+    for (int i = 0; i < 30; ++i) turn("the coin store opening");
+    clickObject("Purchase");
+    for (int i = 0; i < 90; ++i) turn("the purchase asked");  // a second's wait first
+    const auto* box = window.services().modal().top();
+    ASSERT_NE(box, nullptr) << "no confirmation";
+    double x, y;
+    box->buttonCentre(1, x, y);  // Buy
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = static_cast<int>(2 * x);
+    e.button.y = static_cast<int>(2 * y);
+    push(e);
+    turn("the press on Buy");
+    e.type = SDL_MOUSEBUTTONUP;
+    push(e);
+    for (int i = 0; i < 60; ++i) turn("the purchase confirmed");
+    EXPECT_GT(stores.load("coinsample")->value("money", 0), coins) << "nothing was bought";
 }
 
 // A key answers an open alert first; otherwise it works the game's own panel, but not while a

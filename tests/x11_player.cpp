@@ -122,7 +122,7 @@ VirtualServer::~VirtualServer() {
 }
 
 Player::Player(const std::string& display) {
-    XSetErrorHandler(ignoreError);
+    previousHandler_ = reinterpret_cast<void*>(XSetErrorHandler(ignoreError));
     Display* d = XOpenDisplay(display.c_str());
     if (!d) return;
     int event = 0, error = 0, major = 0, minor = 0;
@@ -141,6 +141,7 @@ Player::Player(const std::string& display) {
 
 Player::~Player() {
     if (display_) XCloseDisplay(dpy(display_));
+    XSetErrorHandler(reinterpret_cast<XErrorHandler>(previousHandler_));
 }
 
 bool Player::attach(pid_t pid, std::chrono::milliseconds limit) {
@@ -188,7 +189,8 @@ void Player::moveTo(int x, int y) {
 
 void Player::button(bool down) {
     XTestFakeButtonEvent(dpy(display_), 1, down, CurrentTime);
-    XFlush(dpy(display_));
+    // Once the server has answered, it has sent the game the button's event.
+    XSync(dpy(display_), False);
 }
 
 void Player::key(bool enter, bool down) {
@@ -236,16 +238,17 @@ bool Player::ping(std::chrono::milliseconds limit) {
     }
 }
 
-std::vector<std::uint32_t> Player::grab() {
+Player::Image Player::grab() {
     Display* d = dpy(display_);
     XWindowAttributes attrs;
     if (!XGetWindowAttributes(d, window_, &attrs)) return {};
+    XImage* image = XGetImage(d, window_, 0, 0, static_cast<unsigned>(attrs.width),
+                              static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
+    if (!image) return {};
     width_ = attrs.width;
     height_ = attrs.height;
-    XImage* image = XGetImage(d, window_, 0, 0, static_cast<unsigned>(width_),
-                              static_cast<unsigned>(height_), AllPlanes, ZPixmap);
-    if (!image) return {};
-    std::vector<std::uint32_t> out;
+    Image grabbed{width_, height_, {}};
+    std::vector<std::uint32_t>& out = grabbed.pixels;
     out.reserve(static_cast<size_t>(width_) * static_cast<size_t>(height_));
     const bool plain = image->bits_per_pixel == 32 && std::endian::native == std::endian::little &&
                        image->byte_order == LSBFirst && image->red_mask == 0xff0000 &&
@@ -260,7 +263,7 @@ std::vector<std::uint32_t> Player::grab() {
         }
     }
     XDestroyImage(image);
-    return out;
+    return grabbed;
 }
 
 void Player::expose() {
@@ -289,6 +292,11 @@ void Player::resize(int width, int height) {
 void Player::close() {
     Display* d = dpy(display_);
     sendProtocol(d, window_, protocols_, XInternAtom(d, "WM_DELETE_WINDOW", False), CurrentTime);
+}
+
+void Player::destroy() {
+    XDestroyWindow(dpy(display_), window_);
+    XSync(dpy(display_), False);
 }
 
 }  // namespace x11_test

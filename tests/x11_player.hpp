@@ -76,15 +76,23 @@ class Player {
     // What a window manager does when the frame is dragged to a new size, or its close box used.
     void resize(int width, int height);
     void close();
+    // What no window manager does, but any client may: destroys the window under the game.
+    void destroy();
 
-    // What the server shows of the window, row by row, as 0xRRGGBB; empty if it cannot be read.
-    // The width and height are the window's as of now.
-    std::vector<std::uint32_t> grab();
+    // What the server shows of the window: its size as of now and its pixels row by row, as
+    // 0xRRGGBB. With no size and no pixels if it cannot be read (the window gone, say).
+    struct Image {
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    Image grab();
     // Covers the window with another one for a moment, so that it is sent exposures.
     void expose();
 
   private:
     void* display_ = nullptr;  // Display*
+    // Xlib's handler of X errors is the process's: the one before this player's comes back.
+    void* previousHandler_ = nullptr;  // XErrorHandler
     unsigned long window_ = 0, root_ = 0, protocols_ = 0, pingAtom_ = 0;
     long serial_ = 0;
     int width_ = 0, height_ = 0, left_ = 0, top_ = 0;

@@ -1,8 +1,9 @@
 // The window people run: the game's own binary with its default renderer on an X server of the
-// test's own, played through XTest. After every step of one table, once the window stands still,
-// what the server shows of it (XGetImage) must be, pixel for pixel, a fresh screenshot of the
-// display list it shows (asked of the game by SIGUSR1, see window_shot.hpp), and the step must
-// have changed the picture where it says. At the phone's pixels and at four times as many.
+// test's own, played through XTest. After every step of one table, once the game is at rest, what
+// the server shows of the window (XGetImage) must be, pixel for pixel, a fresh screenshot of the
+// display list it shows (asked of the game by SIGUSR1, and written at its first turn at rest, see
+// window_shot.hpp), and the step must have changed the picture where it says. At the phone's
+// pixels and at four times as many.
 #ifdef GALDREN_HAVE_SDL
 
 #include <SDL.h>
@@ -30,12 +31,7 @@ using Clock = std::chrono::steady_clock;
 using testing_support::readFile;
 
 // A picture of the window: its size and 0xRRGGBB pixels, row by row.
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<std::uint32_t> px;
-    bool operator==(const Picture&) const = default;
-    std::uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
-};
+using Picture = sdl_test::RgbPicture;
 
 std::string hex(std::uint32_t rgb) {
     char text[16];
@@ -77,45 +73,13 @@ class WindowPixels : public ::testing::TestWithParam<Size> {
         fs::remove_all(dir, ec);
     }
 
-    // The window as the server shows it, once it has stood still for three looks in a row (on a
-    // busy machine a transition may skip a frame or two).
-    Picture still(x11_test::Player& player) {
-        Picture last = grab(player);
-        int same = 0;
-        for (const auto until = Clock::now() + 20s; Clock::now() < until;) {
-            std::this_thread::sleep_for(150ms);
-            Picture now = grab(player);
-            same = now == last ? same + 1 : 0;
-            if (same == 2) return now;
-            last = std::move(now);
-        }
-        ADD_FAILURE() << "the window never stood still";
-        return last;
-    }
     Picture grab(x11_test::Player& player) {
-        Picture p;
-        p.px = player.grab();
-        p.w = player.width(), p.h = player.height();
-        return p;
+        x11_test::Player::Image image = player.grab();
+        return {image.width, image.height, std::move(image.pixels)};
     }
-    // A fresh screenshot from the game, of the frame it shows.
+    // A fresh screenshot from the game, of the frame it shows once it is at rest.
     std::optional<Picture> shot(sdl_test::Child& run) {
-        std::error_code ec;
-        fs::remove(shotFile, ec);
-        run.signal(SIGUSR1);
-        for (const auto until = Clock::now() + 20s; !fs::exists(shotFile);) {
-            if (Clock::now() > until || run.wait(20ms) != -1) return std::nullopt;
-        }
-        sdl_test::PngPixels png(shotFile);
-        Picture p;
-        p.w = png.width(), p.h = png.height();
-        for (int y = 0; y < p.h; ++y) {
-            for (int x = 0; x < p.w; ++x) {
-                const sdl_test::Rgba c = png.at(x, y);
-                p.px.push_back(static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b));
-            }
-        }
-        return p;
+        return sdl_test::shotAtRest(run, shotFile);
     }
     void keep(const Picture& p, const std::string& name) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -184,59 +148,55 @@ TEST_P(WindowPixels, TheServerShowsAFreshScreenshotOfTheSameFrameAfterEveryStep)
     struct Step {
         const char* what;
         std::function<void()> act;
-        std::chrono::milliseconds settle;
         Changes changes;
     };
     // Level 1's answer is DRAGON: tiles 4, 14, 5, 6, 10, 13.
     const std::vector<Step> steps = {
-        {"the menu", [] {}, 0ms, kNothing},
-        {"Play: the level slides in", [&] { tap(160, 333); }, 600ms, at(80, 307.2)},
-        {"a tap places a letter", [&] { tiles({1}); }, 300ms, at(25.6, 389.1)},
-        {"a second letter", [&] { tiles({2}); }, 300ms, at(64, 389.1)},
-        {"erase", [&] { tap(294.4, 389.1); }, 700ms, at(25.6, 389.1)},
+        {"the menu", [] {}, kNothing},
+        {"Play: the level slides in", [&] { tap(160, 333); }, at(80, 307.2)},
+        {"a tap places a letter", [&] { tiles({1}); }, at(25.6, 389.1)},
+        {"a second letter", [&] { tiles({2}); }, at(64, 389.1)},
+        {"erase", [&] { tap(294.4, 389.1); }, at(25.6, 389.1)},
         {"half a wrong row",
          [&] {
              tiles({1, 2, 3});
          },
-         300ms, at(144, 307.2)},
+         at(144, 307.2)},
         {"the wrong row full, spun out and reset",
          [&] {
              tiles({8, 9, 11});
          },
-         900ms, at(80, 307.2)},
-        {"the coin store opened", [&] { tap(289.3, 150); }, 300ms, at(160, 256)},
-        {"its close button held and slid off", [&] { heldAndSlidOff(kCloseX, kCloseY); }, 300ms,
-         kNothing},
-        {"the coin store closed", [&] { tap(kCloseX, kCloseY); }, 300ms, at(160, 256)},
-        {"the hint offer", [&] { tap(294.4, 430.1); }, 300ms, at(160, 256)},
-        {"the hint offer closed", [&] { tap(kCloseX, kCloseY); }, 300ms, at(160, 256)},
+         at(80, 307.2)},
+        {"the coin store opened", [&] { tap(289.3, 150); }, at(160, 256)},
+        {"its close button held and slid off", [&] { heldAndSlidOff(kCloseX, kCloseY); }, kNothing},
+        {"the coin store closed", [&] { tap(kCloseX, kCloseY); }, at(160, 256)},
+        {"the hint offer", [&] { tap(294.4, 430.1); }, at(160, 256)},
+        {"the hint offer closed", [&] { tap(kCloseX, kCloseY); }, at(160, 256)},
         {"the level solved: the next one slides in",
          [&] {
              tiles({4, 14, 5, 6, 10, 13});
          },
-         3000ms, kAnywhere},
-        {"an expose", [&] { player.expose(); }, 300ms, kNothing},
-        {"a resize: bars at the sides", [&] { player.resize(size.w, size.h * 3 / 4); }, 300ms,
          kAnywhere},
-        {"a tap through the bars", [&] { tiles({1}); }, 300ms, at(25.6, 389.1)},
+        {"an expose", [&] { player.expose(); }, kNothing},
+        {"a resize: bars at the sides", [&] { player.resize(size.w, size.h * 3 / 4); }, kAnywhere},
+        {"a tap through the bars", [&] { tiles({1}); }, at(25.6, 389.1)},
     };
     Picture before;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
-        std::this_thread::sleep_for(step.settle);
         ASSERT_EQ(run.wait(20ms), -1) << "the game ended:\n" << readFile(log);
-        // The frame on screen before and after the screenshot is the frame it shows.
-        Picture shown, again;
+        // The frame on screen once the screenshot is written is the frame it shows. An event
+        // the window gets only after it came to rest (the end of an expose, a resize as the
+        // server settles it) brings another frame and another rest: then the test looks again.
+        Picture shown;
         std::optional<Picture> fresh;
         for (int tries = 0; tries < 5; ++tries) {
-            shown = still(player);
             fresh = shot(run);
             ASSERT_TRUE(fresh) << "no screenshot:\n" << readFile(log);
-            again = grab(player);
-            if (again == shown) break;
+            shown = grab(player);
+            if (shown == *fresh) break;
         }
-        ASSERT_EQ(again, shown) << "the window did not stay still around its screenshot";
         ASSERT_EQ(fresh->w, shown.w);
         ASSERT_EQ(fresh->h, shown.h);
         int differing = 0, firstX = -1, firstY = -1;

@@ -35,21 +35,36 @@ DisplayConfig chooseDisplay(const std::string& model, int pixelWidth, int pixelH
     } else {
         c.deviceClass = DeviceClass::OtherDevice, w = 320, h = 512;
     }
-    double pw = std::max(1, pixelWidth), ph = std::max(1, pixelHeight);
-    c.screen.width = w;
-    c.screen.height = h;
-    // The axis that sets the scale fits exactly; working its origin out as well could leave it a
-    // rounding error above 0.
-    if (pw / w <= ph / h) {
-        c.screen.pixelsPerUnit = pw / w;
-        c.screen.originX = 0;
-        c.screen.originY = (h - ph / c.screen.pixelsPerUnit) / 2;
-    } else {
-        c.screen.pixelsPerUnit = ph / h;
-        c.screen.originX = (w - pw / c.screen.pixelsPerUnit) / 2;
-        c.screen.originY = 0;
-    }
+    c.screen = letterbox(w, h, pixelWidth, pixelHeight);
     return c;
+}
+
+engine::Screen letterbox(double width, double height, double pixelWidth, double pixelHeight) {
+    const double pw = std::max(1.0, pixelWidth), ph = std::max(1.0, pixelHeight);
+    engine::Screen s;
+    s.width = width;
+    s.height = height;
+    // The axis that sets the scale fits exactly; working its origin out as well could leave it a
+    // rounding error above 0. So could the other axis, where both scales are one but for the last
+    // bit: an origin is never above 0.
+    if (pw / width <= ph / height) {
+        s.pixelsPerUnit = pw / width;
+        s.originX = 0;
+        s.originY = std::min(0.0, (height - ph / s.pixelsPerUnit) / 2);
+    } else {
+        s.pixelsPerUnit = ph / height;
+        s.originX = std::min(0.0, (width - pw / s.pixelsPerUnit) / 2);
+        s.originY = 0;
+    }
+    return s;
+}
+
+Pixels windowPhonePixels(int windowWidth, int windowHeight) {
+    const int w = std::max(1, windowWidth), h = std::max(1, windowHeight);
+    if (static_cast<long>(w) * 3 <= static_cast<long>(h) * 2) return {w, h};
+    // Whole thirds of the height keep the phone exactly 2 : 3, so its layout is the default's.
+    const int third = std::max(1, (h + 1) / 3);
+    return {2 * third, 3 * third};
 }
 
 std::string imageVariant(const std::string& file, double pixelsPerUnit,

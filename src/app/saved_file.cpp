@@ -238,7 +238,10 @@ std::string setAside(const std::string& path, std::string& why) {
     // Enough for years of damaged files; past it the file stays where it is.
     constexpr int kMostCopies = 10000;
     for (int n = 0; n < kMostCopies; ++n) {
-        std::string aside = path + ".bad" + (n ? "." + std::to_string(n) : "");
+        // Appended piece by piece: GCC's -Wrestrict takes "." + a temporary string for an
+        // overlapping copy.
+        std::string aside = path + ".bad";
+        if (n) (aside += '.') += std::to_string(n);
         if (renameWithoutReplacing(path, aside)) return aside;
         if (errno != EEXIST && errno != ENOTEMPTY) {
             why = errnoText(errno);

@@ -4,7 +4,7 @@
 //   "socialPage": "https://..."  the page the social icon opens (http or https only)
 //   "signedIn":   true | false   signed in to the game network (--signed-in)
 //   "videoFails": true | false   the stand-in rewarded video reports an error instead of playing
-//   "pixels":     "640x960"      the window's pixels, held upright (--pixels)
+//   "pixels":     "640x960"      the window's size at start (--pixels)
 //
 // The file never stops the game: a missing file gives the defaults silently, a file that is not a
 // JSON object gives the defaults with one warning, and a key whose value cannot be used keeps its

@@ -30,15 +30,11 @@ void writeLogLine(int fd, const std::string& message) {
 }
 
 void logLine(const std::string& message) {
-    LogSink sink;
-    {
-        std::lock_guard<std::mutex> lock(sinkMutex());
-        // Written under the lock: once setLogSink has returned, no line is still on its way to
-        // the old place.
-        if (!currentSink()) return writeLogLine(STDERR_FILENO, message);
-        sink = currentSink();
-    }
-    sink(message);
+    // Written under the lock, by the sink too: once setLogSink has returned, no line is still on
+    // its way to the old place (a descriptor its owner then closes, a capture that ends).
+    std::lock_guard<std::mutex> lock(sinkMutex());
+    if (!currentSink()) return writeLogLine(STDERR_FILENO, message);
+    currentSink()(message);
 }
 
 LogSink setLogSink(LogSink sink) {

@@ -14,7 +14,8 @@ using LogSink = std::function<void(const std::string& message)>;
 
 void logLine(const std::string& message);
 
-// Installs a sink and returns the one it replaces; an empty sink restores stderr.
+// Installs a sink and returns the one it replaces; an empty sink restores stderr. A sink runs
+// under the log's lock, one line at a time, and must not log itself.
 LogSink setLogSink(LogSink sink);
 
 // Writes one line as the default sink does ("galdren-quiz: MESSAGE") to a file descriptor, in

@@ -203,7 +203,7 @@ Catalog Catalog::load(const std::string& dir, std::vector<RecordError>& errors, 
     std::erase_if(c.records_, [&](const LevelRecord& r) { return faulty.count(r.LevelNum) > 0; });
     for (const auto& w : c.warnings_) engine::logLine("warning: " + w.message());
     return c;
-}  // namespace Catalog::load(conststd::string&dir,std::vector<RecordError>&errors)
+}
 
 const LevelRecord* Catalog::find(int levelNum) const {
     for (const auto& r : records_) {

@@ -30,6 +30,11 @@ std::string makeTempDir(const std::string& tag) {
     return buf.data();
 }
 
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+}
+
 Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     docs_ = options_.documentsDir;
     if (docs_.empty()) {

@@ -70,6 +70,15 @@ class Harness {
 
 std::string projectDir();
 std::string makeTempDir(const std::string& tag);
+// A fresh temporary folder for as long as it lives.
+class TempDir {
+  public:
+    explicit TempDir(const std::string& tag = "tmp") : path(makeTempDir(tag)) {}
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path;
+};
 // A whole file as bytes; empty if it cannot be read.
 std::string readFile(const std::string& path);
 

@@ -93,7 +93,20 @@ void drawNotificationDot(Canvas& c) {
 
 void drawCoin(Canvas& c) {
     const Vec2 o{static_cast<float>(c.width()) / 2, static_cast<float>(c.height()) / 2};
-    const float r = static_cast<float>(c.width()) / 2 - 0.5f;
+    coinFace(c, o, static_cast<float>(c.width()) / 2 - 0.5f);
+}
+
+void drawWindowIcon(Canvas& c) {
+    // The game's coin on a parchment tile framed in wood: it reads at the 16 pixels a task bar
+    // may give it.
+    const float side = static_cast<float>(c.width());
+    c.fill(roundRect(0.5f, 0.5f, side - 1, side - 1, side * 0.2f), palette::kWoodDark);
+    c.fill(roundRect(side * 0.08f, side * 0.08f, side * 0.84f, side * 0.84f, side * 0.14f),
+           Paint::linear({0, 0}, palette::kParchmentLight, {0, side}, palette::kParchmentDeep));
+    coinFace(c, {side / 2, side / 2}, side * 0.32f);
+}
+
+void coinFace(Canvas& c, Vec2 o, float r) {
     c.fill(circle(o, r), palette::kGoldDark);
     c.fill(circle(o, r * 0.84f),
            Paint::linear(o - Vec2{0, r}, palette::kGoldLight, o + Vec2{0, r}, palette::kGold));

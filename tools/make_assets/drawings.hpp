@@ -25,5 +25,8 @@ void drawEraseBadge(Canvas& c, bool pressed);
 void drawCloseBadge(Canvas& c, bool pressed);
 void drawNotificationDot(Canvas& c);
 void drawCoin(Canvas& c);
+// The coin's face, of radius r about o; the coin image and the window's icon draw it.
+void coinFace(Canvas& c, Vec2 o, float r);
+void drawWindowIcon(Canvas& c);
 
 }  // namespace assets

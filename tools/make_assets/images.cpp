@@ -34,6 +34,7 @@ const ImageEntry kImages[] = {
     {"x2", 25, 25, [](Canvas& c) { drawCloseBadge(c, true); }},
     {"notification", 15, 15, drawNotificationDot},
     {"coin", 20, 20, drawCoin},
+    {"icon", 64, 64, drawWindowIcon},  // the window's, not drawn in the game
 };
 
 }  // namespace

@@ -15,6 +15,12 @@ namespace sdlfront {
 
 namespace {
 constexpr int kTurnMs = 250;
+constexpr std::uint64_t kEnding = 1;
+constexpr std::uint64_t kStep = 2;
+
+bool inside(std::uint64_t state) {
+    return (state / kStep) % 2 == 1;
+}
 
 std::atomic<DisplayWatch*> current{nullptr};
 
@@ -26,12 +32,31 @@ std::string displayName() {
     return "the display";
 }
 
-#ifdef GALDREN_HAVE_X11
-XIOErrorHandler previousHandler = nullptr;
+// The process is ending on another thread already; this one waits for it.
+[[noreturn]] void waitForTheEnd() {
+    while (true) pause();
+}
 
-// Xlib ends the process itself if this returns, with a line of its own and no save.
+#ifdef GALDREN_HAVE_X11
+XIOErrorHandler previousIoHandler = nullptr;
+XErrorHandler previousHandler = nullptr;
+
+// Xlib ends the process itself if this returns, with a report of its own.
 int onConnectionLost(Display*) {
-    if (DisplayWatch* watch = current.load()) watch->connectionLost();
+    if (DisplayWatch* watch = current.load()) watch->displayFailed("lost the connection to ");
+    _exit(1);
+}
+
+// Installed before SDL opens the display, this is the handler SDL's own passes an error on to;
+// the requests SDL expects to fail go to handlers it sets around them. Xlib's default handler
+// ends the process on any error that gets here, as this one does.
+int onRequestRefused(Display* display, XErrorEvent* error) {
+    char text[160] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    const bool window = error->error_code == BadWindow || error->error_code == BadDrawable;
+    const std::string what = window ? "lost its window (" + std::string(text) + ") on "
+                                    : "had a request refused (" + std::string(text) + ") by ";
+    if (DisplayWatch* watch = current.load()) watch->displayFailed(what);
     _exit(1);
 }
 #endif
@@ -40,7 +65,8 @@ int onConnectionLost(Display*) {
 DisplayWatch::DisplayWatch(const SignalWatch& stops) : stops_(stops), display_(displayName()) {
     current = this;
 #ifdef GALDREN_HAVE_X11
-    previousHandler = XSetIOErrorHandler(onConnectionLost);
+    previousIoHandler = XSetIOErrorHandler(onConnectionLost);
+    previousHandler = XSetErrorHandler(onRequestRefused);
 #endif
     thread_ = std::thread([this] { watch(); });
 }
@@ -53,44 +79,42 @@ DisplayWatch::~DisplayWatch() {
     wakeUp_.notify_one();
     thread_.join();
 #ifdef GALDREN_HAVE_X11
-    XSetIOErrorHandler(previousHandler);
+    XSetErrorHandler(previousHandler);
+    XSetIOErrorHandler(previousIoHandler);
 #endif
     current = nullptr;
 }
 
-DisplayWatch::Game::Game(DisplayWatch* watch) : watch_(watch) {
+DisplayWatch::OwnWork::OwnWork(DisplayWatch* watch) : watch_(watch) {
     if (!watch_) return;
-    watch_->game_.lock();
-    watch_->inGame_ = true;
-    ++watch_->progress_;
+    std::uint64_t state = watch_->state_.load();
+    do {
+        if (state & kEnding) waitForTheEnd();
+    } while (!watch_->state_.compare_exchange_weak(state, state + kStep));
 }
 
-DisplayWatch::Game::~Game() {
-    if (!watch_) return;
-    ++watch_->progress_;
-    watch_->inGame_ = false;
-    watch_->game_.unlock();
+DisplayWatch::OwnWork::~OwnWork() {
+    if (watch_) watch_->state_ += kStep;
 }
 
 void DisplayWatch::watch() {
-    std::uint64_t seen = progress_;
+    std::uint64_t seen = state_;
     int stillMs = 0;
     std::unique_lock<std::mutex> lock(wake_);
     while (
         !wakeUp_.wait_for(lock, std::chrono::milliseconds(kTurnMs), [this] { return stopping_; })) {
-        if (progress_ != seen || inGame_) {
-            seen = progress_;
+        std::uint64_t now = state_;
+        if (now != seen || inside(now)) {
+            seen = now;
             stillMs = 0;
             continue;
         }
         stillMs += kTurnMs;
         const bool stopAsked = stops_.raised();
         if (stillMs < (stopAsked ? kWaitAfterStopMs : kLongestWaitMs)) continue;
-        // The window's thread is outside the game's code; if it comes back meanwhile, it was
-        // only slow.
-        std::unique_lock<std::mutex> game(game_);
-        if (progress_ != seen) {
-            seen = progress_;
+        // Fails if the window's thread has moved on meanwhile: then it was only slow.
+        if (!state_.compare_exchange_strong(now, now | kEnding)) {
+            seen = now;
             stillMs = 0;
             continue;
         }
@@ -100,17 +124,13 @@ void DisplayWatch::watch() {
     }
 }
 
-void DisplayWatch::connectionLost() {
-    // The lock keeps the watch's own thread from saving at the same time; this thread holds it
-    // already if the game's own code called the display.
-    std::unique_lock<std::mutex> game(game_, std::defer_lock);
-    if (!inGame_) game.lock();
-    giveUp("lost the connection to " + display_);
+void DisplayWatch::displayFailed(const std::string& what) {
+    if (state_.fetch_or(kEnding) & kEnding) waitForTheEnd();
+    giveUp(what + display_);
 }
 
 void DisplayWatch::giveUp(const std::string& what) {
-    engine::logLine(what + ": the game saves and quits");
-    if (save_) save_();
+    engine::logLine(what + ": the game quits, its progress saved");
     // No destructors and no atexit handlers: the window's thread is inside SDL and Xlib.
     _exit(1);
 }

@@ -1,16 +1,17 @@
 #pragma once
 // Bounds what the window's loop may wait on its display. A display server that stops answering
 // (a stopped X server) holds any call that needs its reply for ever, stop signals included, and
-// one that goes away ends the process from inside Xlib. Either way the game saves (the exit
-// event, as when the window closes), says so in one line of its own and exits with status 1:
+// one that goes away, or that refuses a request (the game's window destroyed by another client),
+// ends the process from inside Xlib with a report of Xlib's own. Instead the game says so in one
+// line of its own and exits with status 1:
 //   - a thread of the watch's own looks in four times a second: once the window's thread has
-//     stayed kLongestWaitMs outside the game's own code (in SDL, waiting on the display, or
-//     drawing), or kWaitAfterStopMs once a stop signal has come, the display is given up;
-//   - on X11, a lost connection is told at once, by Xlib's I/O error handler.
-// The save runs the game's code from another thread, or from inside a call to the display, so
-// the window's thread runs the game's own code (events handled, the clock moved on, answers
-// delivered) only while it holds a Game; the save takes the same lock, and the window's thread
-// never gets it back.
+//     stayed kLongestWaitMs outside its own work (in SDL, waiting on the display, or drawing), or
+//     kWaitAfterStopMs once a stop signal has come, the display is given up;
+//   - on X11, a lost connection or a refused request is told at once, by Xlib's handlers.
+// Nothing is saved then, as nothing needs to be: the game writes every table at the end of the
+// frame that changed it, before the frame's first call to the display. The watch gives up only
+// while the window's thread is outside its own work, and from then on the thread stays outside,
+// so a frame's writes are never cut short.
 //
 // The waits are counted in the watch's own turns, not by the clock: a process stopped as a whole
 // (in a debugger, by SIGSTOP) finds no wait to hold against its display when it goes on.
@@ -18,7 +19,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,30 +35,27 @@ class DisplayWatch {
     // Watches the thread that makes it, from now on; `stops` tells of a stop signal and must
     // outlive the watch. At most one watch at a time.
     explicit DisplayWatch(const SignalWatch& stops);
-    ~DisplayWatch();  // restores Xlib's handler
+    ~DisplayWatch();  // restores Xlib's handlers
     DisplayWatch(const DisplayWatch&) = delete;
     DisplayWatch& operator=(const DisplayWatch&) = delete;
 
-    // Held by the window's thread while it runs the game's own code; does nothing without a
-    // watch. Never held across a call to the display.
-    class Game {
+    // Lives on the window's thread while it does work of its own that makes no call to the
+    // display (the game's code, opening the sound device, waiting for the records' check): that
+    // time is no wait on the display. Does nothing without a watch.
+    class OwnWork {
       public:
-        explicit Game(DisplayWatch* watch);
-        ~Game();
-        Game(const Game&) = delete;
-        Game& operator=(const Game&) = delete;
+        explicit OwnWork(DisplayWatch* watch);
+        ~OwnWork();
+        OwnWork(const OwnWork&) = delete;
+        OwnWork& operator=(const OwnWork&) = delete;
 
       private:
         DisplayWatch* watch_;
     };
 
-    // What saves the game when the display is given up; set and cleared under a Game. Empty: all
-    // there is to save has been saved.
-    void setSave(std::function<void()> save) { save_ = std::move(save); }
-
-    // The display's connection is gone: saves, says so and exits. Called on the window's thread,
+    // The display is gone or refused a request: says so and exits. Called on the window's thread,
     // from inside a call to the display.
-    [[noreturn]] void connectionLost();
+    [[noreturn]] void displayFailed(const std::string& what);
 
   private:
     void watch();
@@ -66,11 +63,10 @@ class DisplayWatch {
 
     const SignalWatch& stops_;
     const std::string display_;  // "the display :0", for the messages
-    std::function<void()> save_;
-    std::mutex game_;
-    // Counts the window's thread's every entry into and exit from the game's own code.
-    std::atomic<std::uint64_t> progress_{0};
-    std::atomic<bool> inGame_{false};
+    // Bit 0: the process is ending. Above it, the count of the window's thread's entries into and
+    // exits from its own work, so an odd count means it is inside. One word, so that giving up and
+    // entering can never both happen.
+    std::atomic<std::uint64_t> state_{0};
     std::mutex wake_;
     std::condition_variable wakeUp_;
     bool stopping_ = false;

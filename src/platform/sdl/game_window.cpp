@@ -11,12 +11,15 @@
 #include <cstdlib>
 #include <future>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
+#include "app/display_config.hpp"
 #include "engine/log.hpp"
 #include "platform/sdl/large_block.hpp"
 #include "platform/sdl/stderr_hold.hpp"
+#include "platform/sdl/window_icon.hpp"
 
 namespace sdlfront {
 
@@ -81,11 +84,7 @@ GameWindow::GameWindow(const app::LaunchOptions& options, const app::Settings& s
 GameWindow::~GameWindow() {
     // What draws and what plays goes before the renderer and the window it uses.
     painter_.reset();
-    {
-        DisplayWatch::Game game(watch_.get());
-        if (watch_) watch_->setSave(nullptr);
-        session_.reset();
-    }
+    session_.reset();
     services_.reset();
 }
 
@@ -175,6 +174,7 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
                                        (checked.valid() ? SDL_WINDOW_HIDDEN : 0)));
     if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(window_.get(), 160, 240);
+    setWindowIcon(window_.get(), options_.assetDir);
     // The software renderer by default: the same pixels as the screenshots on every machine, and
     // a frame on screen within milliseconds where a GPU context takes a tenth of a second to
     // start. SDL's own SDL_RENDER_DRIVER setting chooses another.
@@ -186,6 +186,9 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
     if (!renderer_)
         throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
 
+    // From here to the window's showing, the time goes to the sound device, the records' check and
+    // the game's start, none of it to the display.
+    std::optional<DisplayWatch::OwnWork> starting(std::in_place, watch_.get());
     metrics_ = std::make_shared<engine::TextMetrics>(engine::defaultFontTable());
     DesktopOptions desk;
     desk.assetDir = options_.assetDir;
@@ -194,16 +197,15 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
     desk.videosFail = settings_.videoFails;
     services_ = std::make_unique<DesktopServices>(desk, metrics_);
     if (checked.valid() && !checked.get()) return false;
-    {
-        DisplayWatch::Game game(watch_.get());
-        session_ =
-            makeSession(services_->services({options_.platform, options_.model, width, height}));
-        services_->modal().setScreen(session_->runtime().screen());
-        if (watch_) watch_->setSave([this] { sendExit(); });
-    }
+    // The window starts as a resize would leave it: the phone it shows is held upright.
+    const app::Pixels phone = app::windowPhonePixels(width, height);
+    session_ = makeSession(
+        services_->services({options_.platform, options_.model, phone.width, phone.height}));
+    services_->modal().setScreen(session_->runtime().screen());
     painter_ = std::make_unique<FrameRenderer>(renderer_.get(), options_.assetDir, metrics_);
+    starting.reset();
     SDL_ShowWindow(window_.get());
-    DisplayWatch::Game game(watch_.get());
+    DisplayWatch::OwnWork game(watch_.get());
     session_->start();
     return true;
 }
@@ -224,7 +226,7 @@ bool GameWindow::frame(double elapsedMs) {
     measure();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
-        DisplayWatch::Game game(watch_.get());
+        DisplayWatch::OwnWork game(watch_.get());
         handle(ev);
     }
     measure();
@@ -236,12 +238,15 @@ bool GameWindow::frame(double elapsedMs) {
     if (quit_) return false;
 
     {
-        DisplayWatch::Game game(watch_.get());
+        DisplayWatch::OwnWork game(watch_.get());
+        // The dialogs' answers go first, so that the step after them writes what they changed:
+        // every table is saved before this turn's first call to the display, and a display that
+        // goes away then loses nothing.
+        for (auto& fn : modal.takeDue()) rt.dispatch(fn);
         if (!lifecycle_.suspended()) {
             rt.advance(elapsedMs);
             modal.advance(elapsedMs);
         }
-        for (auto& fn : modal.takeDue()) rt.dispatch(fn);
         if (modal.modalOpen() && owner_ == TouchOwner::Game) {
             // The rest of that touch goes nowhere: a pressed button lets go without being
             // released.
@@ -252,7 +257,9 @@ bool GameWindow::frame(double elapsedMs) {
     services_->browser().reap();
     ++turns_;
     drewLast_ = draw();
-    shot_.serve(rt, modal, options_.assetDir, viewport_.targetWidth(), viewport_.targetHeight());
+    const bool atRest = !drewLast_ && !modal.busy() && rt.msUntilNextEvent() < 0;
+    shot_.serve(rt, modal, atRest, options_.assetDir, viewport_.targetWidth(),
+                viewport_.targetHeight());
     // A texture the first frame of a screen put off is made while nothing needs drawing; then
     // what the start-up's threads freed goes back to the system, rather than staying in their
     // heaps for the rest of the run.
@@ -382,7 +389,7 @@ void GameWindow::close() {
     if (closed_ || !session_) return;
     closed_ = true;
     if (options_.verbose) reportFigures();
-    DisplayWatch::Game game(watch_.get());
+    DisplayWatch::OwnWork game(watch_.get());
     sendExit();
 }
 

@@ -48,8 +48,9 @@ class GameWindow {
     GameWindow& operator=(const GameWindow&) = delete;
 
     // open, then frames by real time until the window is closed or a stop signal comes, then close.
-    // Returns the exit status: 1 when the gate stopped the start. A display that stops answering
-    // or goes away ends the process from inside, saved, with status 1 (display_watch.hpp).
+    // Returns the exit status: 1 when the gate stopped the start. A display that stops answering,
+    // goes away or destroys the window ends the process from inside with status 1, nothing lost
+    // (display_watch.hpp).
     int run(const app::SessionFactory& makeSession, const StartGate& gate = {});
 
     // Opens the window and starts the game; false, with no window, if the gate says no. Throws

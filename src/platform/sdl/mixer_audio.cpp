@@ -15,7 +15,7 @@ namespace {
 // What every sound is made at and the device plays: 16-bit stereo at 44.1 kHz.
 constexpr int kRate = 44100;
 constexpr Uint8 kChannels = 2;
-constexpr Uint16 kFrames = 1024;  // a tenth of a second's latency at most, in two buffers
+constexpr Uint16 kFrames = 1024;  // 46 ms of latency at most (two buffers of 23 ms)
 
 // The device's lock for as long as it lives.
 class Locked {
@@ -120,6 +120,12 @@ void MixerAudio::play(const std::string& file) {
     if (!s) return;
     Locked hold(device_);
     mixer_.play(s);  // every voice busy: this sound is skipped
+}
+
+std::size_t MixerAudio::voicesPlaying() {
+    if (device_ == 0) return 0;
+    Locked hold(device_);
+    return mixer_.busy();
 }
 
 void MixerAudio::pause(const std::string& file) {

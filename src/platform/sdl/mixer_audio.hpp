@@ -1,6 +1,6 @@
 #pragma once
 // Sound through SDL's own audio device. Each file is loaded once, converted to the device's
-// format, and played on a free voice of the mix; pausing a file pauses every voice playing it.
+// format, and played on a free voice of the mix; pausing a file stops every voice playing it.
 // Without a sound device (or with SDL's dummy driver) the game goes on in silence: the failure
 // is reported once on stderr and every call does nothing.
 
@@ -27,6 +27,8 @@ class MixerAudio : public engine::Audio {
     void pause(const std::string& file) override;
 
     bool hasDevice() const { return device_ != 0; }
+    // The voices playing now, for tests.
+    std::size_t voicesPlaying();
 
   private:
     // The device's thread asks for the next samples here.

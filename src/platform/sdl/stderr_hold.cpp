@@ -55,9 +55,11 @@ std::string StderrHold::release() {
     std::fflush(stderr);
     while (dup2(saved_, STDERR_FILENO) < 0 && errno == EINTR) {
     }
+    // The sink writes to saved_: it goes back before saved_ closes, or a line logged meanwhile
+    // from another thread (the records' check) would go to a closed or reused descriptor.
+    engine::setLogSink(std::move(previousSink_));
     ::close(saved_);
     saved_ = -1;
-    engine::setLogSink(std::move(previousSink_));
     std::string text;
     char chunk[4096];
     while (text.size() < kLongestKept) {

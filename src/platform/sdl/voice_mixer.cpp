@@ -8,11 +8,8 @@ namespace sdlfront {
 bool VoiceMixer::play(const Samples* sound) {
     if (!sound) return false;
     for (Voice& v : voices_) {
-        if (v.sound == sound && v.paused) v = Voice{};
-    }
-    for (Voice& v : voices_) {
         if (!v.sound) {
-            v = Voice{sound, 0, false};
+            v = Voice{sound, 0};
             return true;
         }
     }
@@ -21,7 +18,7 @@ bool VoiceMixer::play(const Samples* sound) {
 
 void VoiceMixer::pause(const Samples* sound) {
     for (Voice& v : voices_) {
-        if (sound && v.sound == sound) v.paused = true;
+        if (sound && v.sound == sound) v = Voice{};
     }
 }
 
@@ -30,7 +27,7 @@ void VoiceMixer::mix(std::int16_t* out, std::size_t count) {
     constexpr int kHigh = std::numeric_limits<std::int16_t>::max();
     std::fill_n(out, count, std::int16_t{0});
     for (Voice& v : voices_) {
-        if (!v.sound || v.paused) continue;
+        if (!v.sound) continue;
         const std::size_t n = std::min(count, v.sound->size() - v.at);
         const std::int16_t* in = v.sound->data() + v.at;
         for (std::size_t i = 0; i < n; ++i)

@@ -1,5 +1,6 @@
 #include "platform/sdl/window_shot.hpp"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
@@ -11,9 +12,12 @@
 namespace sdlfront {
 
 namespace {
-volatile std::sig_atomic_t shotAsked = 0;
+// The signal may land on any of the process's threads, so the flag is an atomic, not a
+// sig_atomic_t (which only orders with the thread it interrupts).
+std::atomic<bool> shotAsked{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 extern "C" void onShotSignal(int) {
-    shotAsked = 1;
+    shotAsked.store(true);
 }
 }  // namespace
 
@@ -21,21 +25,20 @@ WindowShot::WindowShot() {
     const char* file = std::getenv("GALDREN_WINDOW_SHOT");
     if (!file || !*file) return;
     file_ = file;
-    shotAsked = 0;
+    shotAsked = false;
     struct sigaction sa {};
     sa.sa_handler = onShotSignal;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGUSR1, &sa, nullptr);
+    sigaction(SIGUSR1, &sa, &previous_);
 }
 
 WindowShot::~WindowShot() {
-    if (!file_.empty()) std::signal(SIGUSR1, SIG_DFL);
+    if (!file_.empty()) sigaction(SIGUSR1, &previous_, nullptr);
 }
 
-void WindowShot::serve(engine::Runtime& rt, const ModalLayer& modal, const std::string& assetDir,
-                       int width, int height) {
-    if (file_.empty() || !shotAsked) return;
-    shotAsked = 0;
+void WindowShot::serve(engine::Runtime& rt, const ModalLayer& modal, bool atRest,
+                       const std::string& assetDir, int width, int height) {
+    if (file_.empty() || !atRest || !shotAsked.exchange(false)) return;
     std::string why;
     try {
         SoftwareCanvas canvas(width, height, assetDir, rt.metrics());
