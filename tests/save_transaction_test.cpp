@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -127,8 +128,12 @@ TEST_F(KilledSave, AKillAtAnyCallOfAWinOrAHintPurchaseLeavesTheStateBeforeOrAfte
     // One run traced whole: how many of each call touch the saved files. Only those are traced
     // (and counted) while a kill is injected, as other threads' calls of the same kind come in a
     // different number from run to run.
-    auto onlySaves = [](const fs::path& docs) {
-        std::vector<std::string> args = {"strace", "-f", "-P", docs.string()};
+    // The leak check of a sanitized build cannot run under a tracer; the rest of it can.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string noLeakCheck = "ASAN_OPTIONS=" + std::string(asan ? asan : "") +
+                                    (asan && *asan ? ":" : "") + "detect_leaks=0";
+    auto onlySaves = [&noLeakCheck](const fs::path& docs) {
+        std::vector<std::string> args = {"strace", "-E", noLeakCheck, "-f", "-P", docs.string()};
         for (std::string file :
              {std::string("coinsample.txt"), std::string("Vad.txt"), std::string("hint.txt"),
               std::string("over1.txt"), std::string(app::kJournalFile)}) {
