@@ -105,11 +105,94 @@ bool straceCanInject() {
                       none, none, none) == 0;
 }
 
+// strace that sees only the calls that touch the saved files of a folder: they alone are
+// counted as a kill is injected, since other threads' calls of the same kind come in a different
+// number from run to run. A sanitized build's leak check cannot run under a tracer; the rest of it
+// can.
+std::vector<std::string> tracingSaves(const fs::path& docs) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string noLeakCheck = "ASAN_OPTIONS=" + std::string(asan ? asan : "") +
+                                    (asan && *asan ? ":" : "") + "detect_leaks=0";
+    std::vector<std::string> args = {"strace", "-E", noLeakCheck, "-f", "-P", docs.string()};
+    for (std::string file :
+         {std::string("coinsample.txt"), std::string("Vad.txt"), std::string("hint.txt"),
+          std::string("over1.txt"), std::string(app::kJournalFile)}) {
+        for (const std::string& name : {file, file + ".tmp"})
+            args.insert(args.end(), {"-P", (docs / name).string()});
+    }
+    return args;
+}
+
+struct Round {
+    std::string call;
+    int when;        // the call's number among its kind
+    int status = 0;  // the killed run's
+    json read;       // what the next start read
+    std::set<std::string> left;
+};
+
 class KilledSave : public ::testing::Test {
   protected:
     ~KilledSave() override {
         std::error_code ec;
         fs::remove_all(dir, ec);
+    }
+    // Runs the script once on a copy of `base`, traced: one round for every call it makes of
+    // the saved files. Its events go to `out`.
+    std::vector<Round> roundsOf(const fs::path& base, const fs::path& script, const fs::path& out) {
+        const fs::path traced = dir / "traced";
+        fs::remove_all(traced);
+        fs::copy(base, traced);
+        std::vector<std::string> args = tracingSaves(traced);
+        args.insert(args.end(),
+                    {"-o", (dir / "trace").string(), "-e", "trace=openat,write,fsync,rename,unlink",
+                     GALDREN_BINARY, "--headless", "--documents", traced.string()});
+        EXPECT_EQ(runProgram(args, script, out, dir / "traced.err"), 0)
+            << readFile(dir / "traced.err");
+        std::vector<Round> rounds;
+        std::map<std::string, int> count;
+        std::istringstream trace(readFile(dir / "trace"));
+        for (std::string line; std::getline(trace, line);) {
+            for (const char* call : kSaveCalls) {
+                if (line.find(std::string(" ") + call + "(") == std::string::npos) continue;
+                rounds.push_back({call, ++count[call], 0, json(), {}});
+            }
+        }
+        return rounds;
+    }
+    // Every round: the script on a copy of `base`, killed at its call; then the next start.
+    void kill(std::vector<Round>& rounds, const fs::path& base, const fs::path& script) {
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i; (i = next++) < rounds.size();) {
+                Round& r = rounds[i];
+                const fs::path round = dir / ("round" + std::to_string(i));
+                const fs::path docs = round / "docs";
+                fs::create_directories(round);
+                fs::copy(base, docs);
+                std::vector<std::string> args = tracingSaves(docs);
+                args.insert(args.end(),
+                            {"-o", "/dev/null", "-e", "trace=" + r.call, "-e",
+                             "inject=" + r.call + ":signal=SIGKILL:when=" + std::to_string(r.when),
+                             GALDREN_BINARY, "--headless", "--documents", docs.string()});
+                r.status = runProgram(args, script, round / "out", round / "err");
+                r.read = nextStartReads(docs, round);
+                r.left = filesIn(docs);
+                std::error_code ec;
+                fs::remove_all(round, ec);
+            }
+        };
+        std::vector<std::thread> workers;
+        for (int i = 0; i < 4; ++i) workers.emplace_back(work);
+        for (auto& w : workers) w.join();
+        for (const auto& r : rounds) {
+            SCOPED_TRACE("killed at " + r.call + " number " + std::to_string(r.when));
+            // strace ends as its program did: by the signal, or with 128 and its number.
+            EXPECT_TRUE(r.status == -2 || r.status == 128 + SIGKILL) << "status " << r.status;
+            // The start finished or discarded what the kill left.
+            EXPECT_EQ(r.left, (std::set<std::string>{"coinsample.txt", "Vad.txt", "hint.txt",
+                                                     "over1.txt"}));
+        }
     }
     fs::path dir = testing_support::makeTempDir("killed");
 };
@@ -124,95 +207,46 @@ TEST_F(KilledSave, AKillAtAnyCallOfAWinOrAHintPurchaseLeavesTheStateBeforeOrAfte
                          dir / "setup", dir / "setup.out", dir / "setup.err"),
               0);
     writeFile(dir / "play", kPlay);
-
-    // One run traced whole: how many of each call touch the saved files. Only those are traced
-    // (and counted) while a kill is injected, as other threads' calls of the same kind come in a
-    // different number from run to run.
-    // The leak check of a sanitized build cannot run under a tracer; the rest of it can.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string noLeakCheck = "ASAN_OPTIONS=" + std::string(asan ? asan : "") +
-                                    (asan && *asan ? ":" : "") + "detect_leaks=0";
-    auto onlySaves = [&noLeakCheck](const fs::path& docs) {
-        std::vector<std::string> args = {"strace", "-E", noLeakCheck, "-f", "-P", docs.string()};
-        for (std::string file :
-             {std::string("coinsample.txt"), std::string("Vad.txt"), std::string("hint.txt"),
-              std::string("over1.txt"), std::string(app::kJournalFile)}) {
-            for (const std::string& name : {file, file + ".tmp"})
-                args.insert(args.end(), {"-P", (docs / name).string()});
-        }
-        return args;
-    };
-    const fs::path traced = dir / "traced";
-    fs::copy(base, traced);
-    std::vector<std::string> args = onlySaves(traced);
-    args.insert(args.end(),
-                {"-o", (dir / "trace").string(), "-e", "trace=openat,write,fsync,rename,unlink",
-                 GALDREN_BINARY, "--headless", "--documents", traced.string()});
-    ASSERT_EQ(runProgram(args, dir / "play", dir / "traced.out", dir / "traced.err"), 0)
-        << readFile(dir / "traced.err");
+    std::vector<Round> rounds = roundsOf(base, dir / "play", dir / "traced.out");
     const std::vector<json> expected = statesIn(dir / "traced.out");
     ASSERT_EQ(expected.size(), 3u);  // before the purchase, after it, after the win
     EXPECT_EQ(expected[0], json::array({200, 0, 0, 0}));
     EXPECT_EQ(expected[1], json::array({101, 1, 0, 0}));
     EXPECT_EQ(expected[2], json::array({111, 0, 2, 0}));
-    std::vector<std::pair<std::string, int>> points;
-    std::map<std::string, int> count;
-    std::istringstream trace(readFile(dir / "trace"));
-    for (std::string line; std::getline(trace, line);) {
-        for (const char* call : kSaveCalls) {
-            if (line.find(std::string(" ") + call + "(") == std::string::npos) continue;
-            points.emplace_back(call, ++count[call]);
-        }
-    }
-    ASSERT_GT(points.size(), 40u) << "the save's calls were not found in the trace";
+    ASSERT_GT(rounds.size(), 40u) << "the save's calls were not found in the trace";
 
-    struct Round {
-        std::string call;
-        int when;
-        int status = 0;
-        json read;
-        std::set<std::string> left;
-    };
-    std::vector<Round> rounds;
-    for (const auto& [call, when] : points) rounds.push_back({call, when, 0, json(), {}});
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < rounds.size();) {
-            Round& r = rounds[i];
-            const fs::path round = dir / ("round" + std::to_string(i));
-            const fs::path docs = round / "docs";
-            fs::create_directories(round);
-            fs::copy(base, docs);
-            std::vector<std::string> kill = onlySaves(docs);
-            kill.insert(kill.end(),
-                        {"-o", "/dev/null", "-e", "trace=" + r.call, "-e",
-                         "inject=" + r.call + ":signal=SIGKILL:when=" + std::to_string(r.when),
-                         GALDREN_BINARY, "--headless", "--documents", docs.string()});
-            r.status = runProgram(kill, dir / "play", round / "out", round / "err");
-            r.read = nextStartReads(docs, round);
-            r.left = filesIn(docs);
-            std::error_code ec;
-            fs::remove_all(round, ec);
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int i = 0; i < 4; ++i) workers.emplace_back(work);
-    for (auto& w : workers) w.join();
-
+    kill(rounds, base, dir / "play");
     RecordProperty("kills", static_cast<int>(rounds.size()));
     std::set<json> seen;
-    const std::set<std::string> tables = {"coinsample.txt", "Vad.txt", "hint.txt", "over1.txt"};
     for (const auto& r : rounds) {
-        SCOPED_TRACE("killed at " + r.call + " number " + std::to_string(r.when));
-        // strace ends as its program did: by the signal, or with 128 and its number.
-        EXPECT_TRUE(r.status == -2 || r.status == 128 + SIGKILL) << "status " << r.status;
         EXPECT_TRUE(r.read == expected[0] || r.read == expected[1] || r.read == expected[2])
-            << r.read;
+            << "killed at " << r.call << " number " << r.when << ": " << r.read;
         seen.insert(r.read);
-        EXPECT_EQ(r.left, tables);  // the start finished or discarded what the kill left
     }
     // The kills fell before, between and after both changes.
     EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(KilledSave, AKillWhileTheStartFinishesAJournalIsFinishedByTheStartAfter) {
+    if (!straceCanInject()) GTEST_SKIP() << "strace is missing or may not trace here (ptrace)";
+    // A win's journal, whole, and no file of it in place yet.
+    const fs::path base = dir / "base";
+    fs::create_directories(base);
+    writeFile(base / "coinsample.txt", "{\"money\":101}");
+    writeFile(base / "hint.txt", "{\"money\":1}");
+    writeFile(base / app::kJournalFile, app::encodeJournal({{"coinsample.txt", "{\"money\":111}"},
+                                                            {"Vad.txt", "{\"money\":2}"},
+                                                            {"hint.txt", "{\"money\":0}"}}));
+    writeFile(dir / "look", "state\nquit\n");
+    std::vector<Round> rounds = roundsOf(base, dir / "look", dir / "traced.out");
+    ASSERT_EQ(statesIn(dir / "traced.out"), std::vector<json>{json::array({111, 0, 2, 0})});
+    ASSERT_GT(rounds.size(), 10u) << "the start's calls were not found in the trace";
+    kill(rounds, base, dir / "look");
+    RecordProperty("kills", static_cast<int>(rounds.size()));
+    for (const auto& r : rounds) {
+        EXPECT_EQ(r.read, json::array({111, 0, 2, 0}))
+            << "killed at " << r.call << " number " << r.when;
+    }
 }
 
 namespace {
