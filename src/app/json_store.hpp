@@ -9,7 +9,7 @@
 // never leaves half a file. What one frame changed in several tables is one transaction: the new
 // tables go into a journal first (save_journal.hpp), which the next start finishes, so a crash
 // between two files never leaves a mix; a change of one table needs none, its rename is whole. What
-// stands at a store's path and is not a usable table (not a regular file, larger than 1 MiB, nested
+// stands at a store's path and is not a usable table (not a regular file, larger than 2 MiB, nested
 // deeper than 64, not a JSON object) is set aside under the first free name of NAME.txt.bad,
 // NAME.txt.bad.1, ... and the store starts from a new table; a temporary file left by a run killed
 // mid-write is removed, and anything else in its place set aside. A table that cannot be written
@@ -53,7 +53,7 @@ class StoreRegistry {
     // Writes every table that differs from what was last written (or tried); run after every
     // frame.
     void saveChanged();
-    // True once the exit has named a change it could not save: the run lost something.
+    // True once the exit has named a table it could not save: the run lost something.
     bool lostChanges() const { return lostChanges_; }
 
   private:
