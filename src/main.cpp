@@ -1,7 +1,12 @@
 // The command line: the window (default), the headless driver, the level check and screenshots.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -25,6 +30,17 @@ app::StartupSettings settingsFor(const app::LaunchOptions& o, const app::Setting
     s.signedIn = o.signedIn.value_or(false);
     s.socialPage = file.socialPage;
     return s;
+}
+
+// Why the script cannot be read, or an empty text. A folder or a device opens as well, but
+// holds no script: read, it would pass for an empty one, or never end.
+std::string scriptFault(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) return "it is not a file";
+    if (::access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+    return "";
 }
 
 // Loads and checks the records; prints every fault. Returns false if there was any.
@@ -60,13 +76,13 @@ int runHeadless(const app::LaunchOptions& o, const app::Settings& file,
         return sdlfront::renderToPng(rt, o.assetDir, session.display(), file, why);
     };
 #endif
+    // A change the exit could not save (its line said which) fails the run, so a script can tell.
+    auto status = [&session] { return session.startup().stores().lostChanges() ? 1 : 0; };
     if (!screenshotAtEnd) {
         driver.runAll(script);
-        return 0;
+        return status();
     }
-    std::string line;
-    while (std::getline(script, line)) {
-        if (!driver.run(line)) break;
+    while (driver.runNext(script)) {
     }
     std::string why = "this build cannot draw (it was built without the window frontend)";
     bool drawn = driver.screenshot && driver.screenshot(o.screenshotFile, why);
@@ -75,7 +91,7 @@ int runHeadless(const app::LaunchOptions& o, const app::Settings& file,
         engine::logLine(std::string("no screenshot: ") + why);
         return 1;
     }
-    return 0;
+    return status();
 }
 
 #ifdef GALDREN_HAVE_SDL
@@ -153,9 +169,12 @@ int main(int argc, char** argv) {
         if (o.mode == app::Mode::Headless)
             return runHeadless(o, file, catalog, std::cin, std::cout, false);
         if (o.mode == app::Mode::Screenshot) {
-            std::ifstream script(o.scriptFile);
-            if (!script) {
-                engine::logLine(std::string("cannot read the script ") + o.scriptFile);
+            std::string why = scriptFault(o.scriptFile);
+            std::ifstream script;
+            if (why.empty()) script.open(o.scriptFile);
+            if (why.empty() && !script) why = std::strerror(errno);
+            if (!why.empty()) {
+                engine::logLine("cannot read the script " + o.scriptFile + ": " + why);
                 return 1;
             }
             std::ofstream quiet("/dev/null");

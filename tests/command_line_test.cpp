@@ -132,19 +132,48 @@ TEST(CommandLine, WhatItDoesNotUnderstandGivesUsageAndStatus2) {
 }
 
 // A documents path that is a file: nothing can be saved, and the exit says so once for every
-// table, without promising a next try the quitting game will not make.
+// table, without promising a next try the quitting game will not make, and fails the run.
 TEST(CommandLine, AtTheExitOneLineNamesEveryTableThatCouldNotBeSaved) {
     auto dir = testing_support::makeTempDir("cli");
     const std::string file = (fs::path(dir) / "not-a-folder").string();
     std::ofstream(file) << "x";
     auto r = runGame({"--headless", "--documents", file}, "set money 5\nquit\n");
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.err,
               "galdren-quiz: cannot save coinsample.txt, Vad.txt, hint.txt and over1.txt in " +
                   file + " as the game quits (cannot make the folder " + file +
                   ": Not a directory); what changed since their last save is lost\n");
     EXPECT_EQ(readFile(file), "x");
     fs::remove_all(dir);
+}
+
+// A line past the driver's limit is refused with an error quoting its start, in little memory;
+// the next line runs.
+TEST(CommandLine, ALineTooLongIsRefusedByItsStartAndTheNextOneRuns) {
+    const std::string longest(2 << 20, 'a');
+    const std::string docs = testing_support::makeTempDir("long");
+    for (const std::string& line :
+         {longest + "a", "set money \"" + longest + "\"", longest + longest}) {
+        SCOPED_TRACE(line.size());
+        auto r =
+            runGame({"--headless", "--documents", docs}, line + "\nset money 4\nstate\nquit\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        auto evs = r.events();
+        std::vector<json> errors;
+        for (const auto& e : evs)
+            if (e["ev"] == "error") errors.push_back(e);
+        ASSERT_EQ(errors.size(), 1u);
+        const std::string message = errors[0]["message"];
+        EXPECT_LT(message.size(), 200u);
+        EXPECT_EQ(message.rfind("\"" + line.substr(0, 20), 0), 0u) << message;
+        EXPECT_NE(message.find("longer than 2097152 bytes"), std::string::npos) << message;
+        ASSERT_FALSE(evs.empty());
+        EXPECT_LT(r.out.size(), 10000u);
+        bool stated = false;
+        for (const auto& e : evs) stated |= e["ev"] == "state" && e["money"]["money"] == 4;
+        EXPECT_TRUE(stated);
+    }
+    fs::remove_all(docs);
 }
 
 // A socket where a save belongs cannot even be opened; the message says what stands there.

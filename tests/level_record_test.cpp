@@ -164,6 +164,8 @@ TEST(LevelRecord, EachBrokenRecordIsRefusedWithItsFieldAndRule) {
         {"text that is not JSON", none, "-", "not valid JSON", Form::InlineKey,
          R"({"LevelNum": 14,)"},
         {"JSON that is not an object", none, "-", "one JSON object", Form::InlineKey, "[1, 2]"},
+        {"a NUL and bytes after the object", none, "-", "NUL byte", Form::InlineKey,
+         goodInline().dump() + std::string("\0{\"x\":1}", 8)},
         {"a field given twice", none, "NextLevel", "given twice", Form::InlineKey,
          goodInline().dump().insert(1, R"("NextLevel": 99, )")},
         {"an unknown field", [](Json& j) { j["Colour"] = "red"; }, "Colour",

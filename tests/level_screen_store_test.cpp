@@ -97,13 +97,22 @@ TEST(LevelScreenStore, RestoredKeepsBuyingEverySecondUntilAnEnd) {
     EXPECT_EQ(saved(h, "money"), 10000);
 }
 
-TEST(LevelScreenStore, TwoTapsStartTwoPurchases) {
+TEST(LevelScreenStore, TapsWhileAPurchaseIsUnderWayBuyNothingMore) {
     Harness h(phone());
-    h.run("goto game1\npress CoinS\npress Purchase\nwait 200\npress Purchase");
-    auto evs = h.run("wait 800");
+    // Three taps before the purchase is asked for, and more while it waits for its answer.
+    h.run("goto game1\npress CoinS\npress Purchase\nwait 200\npress Purchase\npress Purchase");
+    auto evs = h.run("wait 800\npress Purchase\nwait 1500");
     EXPECT_EQ(purchasesAsked(evs), 1u);
-    evs = h.run("wait 200");
+    evs = h.run("iap purchased\nwait 3000");
+    EXPECT_EQ(purchasesAsked(evs), 0u);
+    EXPECT_EQ(saved(h, "money"), 10000);
+    // "restored" goes on asking on its own; taps add nothing to it.
+    h.run("press Purchase\nwait 1000\niap restored\npress Purchase\nwait 500\npress Purchase");
+    evs = h.run("wait 500");
     EXPECT_EQ(purchasesAsked(evs), 1u);
+    evs = h.run("iap purchased\nwait 3000");
+    EXPECT_EQ(purchasesAsked(evs), 0u);
+    EXPECT_EQ(saved(h, "money"), 20000);
 }
 
 TEST(LevelScreenStore, APurchaseCompletedAfterTheLevelWasLeftStillPays) {

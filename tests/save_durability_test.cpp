@@ -237,6 +237,20 @@ TEST_F(Durability, EveryStopSignalEndsTheWindowGameWithItsSaves) {
     }
 }
 
+TEST_F(Durability, AWindowGameThatCouldNotSaveAChangeEndsWithStatus1AfterNamingIt) {
+    // The documents path is a file: nothing the game changes can be saved.
+    fs::create_directories(dir);
+    std::ofstream(docs) << "x";
+    Game game(
+        {"--documents", docs.string(), "--settings", (dir / "none.json").string(), "--verbose"},
+        dir, false, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(game.waitFor("first frame", true)) << game.errors();
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.wait(), 1) << game.errors();
+    EXPECT_NE(game.errors().find("as the game quits"), std::string::npos) << game.errors();
+}
+
 TEST(SignalWatch, AStopSignalRaisesTheFlagAndASecondEndsTheProcess) {
     for (int sig : {SIGHUP, SIGQUIT, SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(sig));

@@ -4,6 +4,7 @@
 #ifdef GALDREN_HAVE_SDL
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -161,6 +162,8 @@ TEST(ScreenshotCommand, AShotThatCannotBeWrittenFailsAndLeavesNoPartialFile) {
     std::ofstream(script) << "wait 100\n";
     const fs::path old = dir / "old.png";
     std::ofstream(old) << "an earlier shot";
+    const fs::path pipe = dir / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     struct Case {
         const char* what;
         std::string file;
@@ -170,6 +173,8 @@ TEST(ScreenshotCommand, AShotThatCannotBeWrittenFailsAndLeavesNoPartialFile) {
         {"a full device", "/dev/full", "cannot write /dev/full: No space left on device"},
         {"a folder", dir.string(), "is a folder"},
         {"a missing folder", (dir / "none" / "x.png").string(), "No such file or directory"},
+        // It waits a moment for a reader, then gives up instead of hanging for good.
+        {"a named pipe nobody reads", pipe.string(), "nobody reads the named pipe"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -211,7 +216,33 @@ TEST(ScreenshotCommand, AShotThatCannotBeWrittenFailsAndLeavesNoPartialFile) {
     EXPECT_EQ(PngPixels(old.string()).width(), 640);
     std::set<std::string> files;
     for (const auto& e : fs::directory_iterator(dir)) files.insert(e.path().filename().string());
-    EXPECT_EQ(files, (std::set<std::string>{"docs", "old.png", "out.txt", "script.txt"}));
+    EXPECT_EQ(files, (std::set<std::string>{"docs", "old.png", "out.txt", "pipe", "script.txt"}));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// A script that is no readable file is refused as a missing one is, before anything runs.
+TEST(ScreenshotCommand, AScriptThatIsNoReadableFileFailsTheRun) {
+    const fs::path dir = testing_support::makeTempDir("shotscript");
+    const std::pair<std::string, const char*> cases[] = {
+        {dir.string(), "it is a folder"},
+        {"/dev/zero", "it is not a file"},
+        {(dir / "none.txt").string(), "No such file or directory"},
+    };
+    for (const auto& [script, told] : cases) {
+        SCOPED_TRACE(script);
+        const std::string out = (dir / "out.txt").string();
+        sdl_test::Child game({GALDREN_BINARY, "--documents", (dir / "docs").string(),
+                              "--screenshot", (dir / "x.png").string(), "--script", script},
+                             {}, out);
+        ASSERT_GT(game.pid(), 0);
+        EXPECT_EQ(game.wait(std::chrono::seconds(30)), 1);
+        EXPECT_NE(
+            testing_support::readFile(out).find("cannot read the script " + script + ": " + told),
+            std::string::npos)
+            << testing_support::readFile(out);
+        EXPECT_FALSE(fs::exists(dir / "x.png"));
+    }
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

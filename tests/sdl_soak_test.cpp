@@ -27,6 +27,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/save_journal.hpp"
 #include "sdl_process.hpp"
 #include "support/harness.hpp"
 #include "x11_player.hpp"
@@ -254,9 +255,11 @@ class WindowSoak : public ::testing::Test {
 
     // Every saved file is one whole JSON object (a write the kill cut off can only have left its
     // temporary file); no file was found damaged. A table the game had no reason to write yet
-    // (unchanged, and no focus change so far) may be missing after a kill.
+    // (unchanged, and no focus change so far) may be missing after a kill. A kill in the middle
+    // of a change of several tables may leave its journal: the tables are then what it holds,
+    // as the next start finishes it.
     std::map<std::string, Json> savedFiles(bool killed) {
-        std::map<std::string, Json> out;
+        std::map<std::string, Json> out, journaled;
         for (const auto& entry : fs::directory_iterator(docs)) {
             const std::string name = entry.path().filename().string();
             EXPECT_EQ(name.find(".bad"), std::string::npos) << name << " was set aside";
@@ -264,11 +267,20 @@ class WindowSoak : public ::testing::Test {
                 EXPECT_TRUE(killed) << name << " was left behind";
                 continue;
             }
+            if (name == app::kJournalFile) {
+                EXPECT_TRUE(killed) << name << " was left behind";
+                app::JournalEntries entries;
+                if (app::decodeJournal(readFile(entry.path().string()), entries)) {
+                    for (const auto& [file, text] : entries) journaled[file] = Json::parse(text);
+                }
+                continue;
+            }
             Json parsed = Json::parse(readFile(entry.path().string()), nullptr, false);
             EXPECT_TRUE(parsed.is_object()) << name << " is not a whole JSON object:\n"
                                             << readFile(entry.path().string());
             out[name] = parsed;
         }
+        for (const auto& [file, table] : journaled) out[file] = table;
         for (const char* table : kTables) {
             if (!killed) {
                 EXPECT_EQ(out.count(table), 1u) << table << " is missing";

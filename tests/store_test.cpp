@@ -189,8 +189,8 @@ TEST_F(Store, WhateverIsNotAUsableTableIsSetAsideAndTheDefaultIsUsed) {
         // Would load, then overflow the stack of every save that prints it.
         textCase("an object nested 100,000 deep", "nests deeper than 64", nestedObject(100000)),
         textCase("an object nested 65 deep", "nests deeper than 64", nestedObject(65)),
-        textCase("over 1 MiB", "is larger than 1048576 bytes",
-                 "{\"money\": \"" + std::string(1 << 20, 'a') + "\"}"),
+        textCase("over 2 MiB", "is larger than 2097152 bytes",
+                 "{\"money\": \"" + std::string(2 << 20, 'a') + "\"}"),
         {"a named pipe", "is a named pipe",
          [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
          [](const fs::path& p) { EXPECT_TRUE(fs::is_fifo(fs::symlink_status(p))); }},
@@ -295,6 +295,12 @@ TEST_F(Store, AFileThatCannotBeReadIsLeftAsItIsAndNeverWrittenOver) {
             EXPECT_EQ(std::set<std::string>(run.saved.begin(), run.saved.end()),
                       std::set<std::string>{"Vad.txt"});
             EXPECT_EQ(log.lines().size(), 1u);
+            // What the table gained in memory is named at the exit, and the run counts as lossy.
+            run.rt.systemEvent(SystemEventType::ApplicationExit);
+            ASSERT_EQ(log.lines().size(), 2u);
+            EXPECT_TRUE(log.contains("cannot save coinsample.txt in")) << log.lines()[1];
+            EXPECT_TRUE(log.contains(reason)) << log.lines()[1];
+            EXPECT_TRUE(run.stores.lostChanges());
         }
         player.reset();
         fault.reset();
@@ -302,6 +308,38 @@ TEST_F(Store, AFileThatCannotBeReadIsLeftAsItIsAndNeverWrittenOver) {
         EXPECT_EQ(readFile(file("coinsample.txt")), good);
         EXPECT_EQ(filesIn(dir), (std::set<std::string>{"coinsample.txt", "Vad.txt"}));
     }
+}
+
+TEST_F(Store, AFolderThatCannotBeReadIsToldAsThatAndItsTablesAreNamedAtTheExit) {
+    writeFile(file("coinsample.txt"), "{\"money\": 500}");
+    const bool root = geteuid() == 0;
+    fs::permissions(dir, fs::perms::none);
+    {
+        // Root searches every folder whatever its mode; the game's player would not.
+        std::optional<ActingAs> player;
+        if (root) player.emplace(65534);
+        ASSERT_TRUE(!root || player->acting());
+        engine::LogCapture log;
+        AppRun run(dir);
+        std::vector<app::SaveTable> tables;
+        for (const char* name : {"coinsample", "Vad", "hint", "over1"})
+            tables.push_back(run.stores.load(name));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains("the documents folder " + dir + " cannot be read"))
+            << log.lines()[0];
+        (*tables[0])["money"] = 510;
+        (*tables[1])["money"] = 2;
+        run.rt.advance(17);
+        run.rt.systemEvent(SystemEventType::ApplicationExit);
+        ASSERT_EQ(log.lines().size(), 2u);
+        EXPECT_TRUE(log.contains("cannot save coinsample.txt and Vad.txt in")) << log.lines()[1];
+        EXPECT_TRUE(log.contains("the folder cannot be read")) << log.lines()[1];
+        EXPECT_TRUE(run.stores.lostChanges());
+        EXPECT_TRUE(run.saved.empty());
+    }
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_EQ(readFile(file("coinsample.txt")), "{\"money\": 500}");
+    EXPECT_EQ(filesIn(dir), std::set<std::string>{"coinsample.txt"});
 }
 
 TEST_F(Store, AFailedSaveIsTriedAgainOnItsOwnUntilItWorks) {
@@ -352,23 +390,51 @@ TEST_F(Store, AFailedSaveIsTriedAgainOnItsOwnUntilItWorks) {
     EXPECT_EQ(filesIn(dir), std::set<std::string>{"Vad.txt"});
 }
 
-TEST_F(Store, TablesUpToTheLimitsAreReadAsTheyAre) {
-    const std::string mebibyte = "{\"money\": \"" + std::string((1 << 20) - 13, 'a') + "\"}";
-    ASSERT_EQ(mebibyte.size(), 1u << 20);
+// A table of `bytes` bytes as the game writes it.
+std::string tableOfSize(std::size_t bytes) {
+    return "{\"money\":\"" + std::string(bytes - 12, 'a') + "\"}";
+}
+
+TEST_F(Store, TablesUpToTheLimitsAreReadAsTheyAreAndWhatTheGameGrowsReadsBack) {
     const std::pair<const char*, std::string> cases[] = {
         {"nested 64 deep", nestedObject(64)},
-        {"exactly 1 MiB", mebibyte},
+        {"exactly 1 MiB", tableOfSize(1 << 20)},
+        {"exactly 2 MiB less a win's growth", tableOfSize((2 << 20) - 12)},
     };
     for (const auto& [what, text] : cases) {
         SCOPED_TRACE(what);
+        ASSERT_EQ(json::parse(text).dump(), text);
         writeFile(file("Vad.txt"), text);
-        AppRun run(dir);
-        auto t = run.stores.load("Vad");
-        EXPECT_EQ(*t, json::parse(text));
-        run.rt.systemEvent(SystemEventType::ApplicationExit);
-        EXPECT_EQ(json::parse(readFile(file("Vad.txt"))), json::parse(text));
+        {
+            AppRun run(dir);
+            auto t = run.stores.load("Vad");
+            EXPECT_EQ(*t, json::parse(text));
+            (*t)["lvl"] = 2;  // a win: the table grows past the size it was read at
+            run.rt.systemEvent(SystemEventType::ApplicationExit);
+            EXPECT_FALSE(run.stores.lostChanges());
+        }
+        AppRun next(dir);
+        json grown = json::parse(text);
+        grown["lvl"] = 2;
+        EXPECT_EQ(*next.stores.load("Vad"), grown);
         EXPECT_EQ(filesIn(dir), std::set<std::string>{"Vad.txt"});
     }
+}
+
+TEST_F(Store, ATableGrownPastWhatTheNextStartReadsIsNotWrittenAndTheExitNamesIt) {
+    const std::string text = tableOfSize(2 << 20);
+    writeFile(file("Vad.txt"), text);
+    engine::LogCapture log;
+    AppRun run(dir);
+    auto t = run.stores.load("Vad");
+    (*t)["lvl"] = 2;
+    run.rt.advance(17);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("larger than 2097152 bytes")) << log.lines()[0];
+    run.rt.systemEvent(SystemEventType::ApplicationExit);
+    EXPECT_TRUE(run.stores.lostChanges());
+    EXPECT_TRUE(log.contains("cannot save Vad.txt")) << log.lines().back();
+    EXPECT_EQ(readFile(file("Vad.txt")), text);
 }
 
 TEST_F(Store, EverySetAsideCopyIsKept) {

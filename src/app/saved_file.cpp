@@ -1,10 +1,12 @@
 #include "app/saved_file.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -211,10 +213,49 @@ std::string writeAtomically(const std::string& path, const std::string& text) {
     return finishWrite(fd, tmp, path, text);
 }
 
+namespace {
+// A named pipe's reader may come a moment after the writer, or read slowly, or never come at all:
+// the write waits this long for it to open or to take more, then gives up.
+constexpr auto kPipePatience = std::chrono::milliseconds(1500);
+
+std::string writeToPipe(const std::string& path, const std::string& bytes) {
+    using Clock = std::chrono::steady_clock;
+    const std::string nobody = "nobody reads the named pipe " + path;
+    auto until = Clock::now() + kPipePatience;
+    Descriptor fd(-1);
+    // Opened without waiting: a blocking open waits for a reader for good.
+    while ((fd.fd = openFile(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) < 0) {
+        if (errno != ENXIO) return "cannot open " + path + ": " + errnoText(errno);
+        if (Clock::now() >= until) return nobody;
+        ::usleep(10000);
+    }
+    until = Clock::now() + kPipePatience;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd.fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            until = Clock::now() + kPipePatience;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return "cannot write " + path + ": " + errnoText(errno);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) return nobody + " to its end";
+        pollfd ready{fd.fd, POLLOUT, 0};
+        ::poll(&ready, 1, static_cast<int>(left));
+    }
+    if (::close(fd.release()) != 0) return "cannot write " + path + ": " + errnoText(errno);
+    return "";
+}
+}  // namespace
+
 std::string writeWholeFile(const std::string& path, const std::string& bytes) {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) return path + " is a folder";
+        if (S_ISFIFO(st.st_mode)) return writeToPipe(path, bytes);
         Descriptor fd(openFile(path, O_WRONLY | O_NOCTTY | O_CLOEXEC));
         if (fd.fd < 0) return "cannot open " + path + ": " + errnoText(errno);
         if (!writeAll(fd.fd, bytes)) return "cannot write " + path + ": " + errnoText(errno);

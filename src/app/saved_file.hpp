@@ -13,6 +13,10 @@ namespace app {
 // No saved table or settings file comes near these; anything beyond is damaged.
 constexpr std::size_t kLargestSavedFile = 1 << 20;  // bytes
 constexpr int kDeepestSavedValue = 64;              // arrays and objects inside one another
+// A table the game changes may grow past what a player may set it to (a win adds to a balance):
+// the tables are read up to this size, and the game never writes one larger, so what it wrote is
+// always read back.
+constexpr std::size_t kLargestReadFile = 2 * kLargestSavedFile;
 
 struct FileText {
     enum class Outcome { Read, Absent, Unusable, Unreadable } outcome = Outcome::Absent;

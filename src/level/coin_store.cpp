@@ -25,6 +25,9 @@ void BuyLater(const std::shared_ptr<Exchange>& x) {
 
 // A tap passes no outcome; the module's answer passes its word.
 void BuyStep(const std::shared_ptr<Exchange>& x, const std::string* outcome) {
+    // While a purchase is asked for or waits for its answer, a further tap would start a second
+    // one that pays as well: one purchase at a time.
+    if (!outcome && *x->Buyit) return;
     *x->Buyit = true;
     if (outcome && *outcome == "purchased") {
         *x->Buyit = false;

@@ -369,6 +369,13 @@ RecordFields parseRecordFields(const std::string& text, std::vector<FieldFault>&
         }
         return true;
     };
+    // The parser takes a NUL for the end of the text and passes whatever follows it unread; the
+    // saved files are refused for the same tail.
+    if (const auto nul = text.find('\0'); nul != std::string::npos) {
+        faults.push_back({"-", "holds a NUL byte at byte " + std::to_string(nul + 1) +
+                                   "; a record is one JSON object and nothing after it"});
+        return out;
+    }
     json doc;
     try {
         doc = json::parse(text, noteTwice);

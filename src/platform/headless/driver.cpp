@@ -94,9 +94,47 @@ void reportEvents(EventSink& sink, engine::Runtime& rt, app::StoreRegistry& stor
 Driver::Driver(engine::Runtime& rt, HeadlessServices& services, EventSink& sink, app::Startup& game)
     : rt_(rt), services_(services), sink_(sink), game_(game) {}
 
+namespace {
+// What an error quotes of a line: its start, so a line of any length makes a short event. Never
+// cut inside a character.
+std::string startOf(const std::string& text) {
+    constexpr std::size_t kQuoted = 80;
+    if (text.size() <= kQuoted) return text;
+    std::size_t cut = kQuoted;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "...";
+}
+}  // namespace
+
 bool Driver::fail(const std::string& line, const std::string& why) {
-    sink_.emit("error", {{"message", "\"" + line + "\": " + why}});
+    sink_.emit("error", {{"message", "\"" + startOf(line) + "\": " + why}});
     return true;
+}
+
+bool Driver::runNext(std::istream& in) {
+    if (ended_) return false;
+    std::streambuf* buffer = in.rdbuf();
+    if (!buffer) return false;
+    std::string line;
+    bool any = false, tooLong = false;
+    for (int c; (c = buffer->sbumpc()) != std::char_traits<char>::eof();) {
+        any = true;
+        if (c == '\n') break;
+        if (line.size() < kLongestLine) {
+            line.push_back(static_cast<char>(c));
+        } else if (!tooLong) {
+            // Told at once, as a line that never ends would otherwise never be; the rest of it
+            // is read and dropped.
+            tooLong = true;
+            fail(line, "the line is longer than " + std::to_string(kLongestLine) +
+                           " bytes and is not run");
+        }
+    }
+    if (!any) {
+        in.setstate(std::ios::eofbit);
+        return false;
+    }
+    return tooLong || run(line);
 }
 
 engine::DisplayObject* Driver::newest(const std::string& name) const {
@@ -259,13 +297,11 @@ bool Driver::run(const std::string& rawLine) {
         ended_ = true;
         return false;
     }
-    return fail(line, "unknown command \"" + cmd + "\"");
+    return fail(line, "unknown command \"" + startOf(cmd) + "\"");
 }
 
 void Driver::runAll(std::istream& in) {
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!run(line)) return;
+    while (runNext(in)) {
     }
     run("quit");
 }

@@ -3,6 +3,7 @@
 // JSON object per line for every observable event. The commands and events are a contract for
 // tests and tools; the README lists them.
 
+#include <cstddef>
 #include <functional>
 #include <istream>
 #include <string>
@@ -22,6 +23,12 @@ class Driver {
     Driver(engine::Runtime& rt, HeadlessServices& services, EventSink& sink, app::Startup& game);
     // Runs one line. Returns false once the script has ended ("quit").
     bool run(const std::string& line);
+    // The longest line taken: room for a table set to its largest. A longer one is refused with
+    // an error quoting its start, and the next line runs.
+    static constexpr std::size_t kLongestLine = 2 << 20;
+    // Reads and runs the next line. Returns false at the end of input or once the script has
+    // ended.
+    bool runNext(std::istream& in);
     // Runs lines until "quit" or the end of input, which counts as "quit".
     void runAll(std::istream& in);
 

@@ -128,7 +128,8 @@ int GameWindow::run(const app::SessionFactory& makeSession, const StartGate& gat
         }
     }
     close();
-    return 0;
+    // A change the exit could not save (its line said which) is a run that did not end well.
+    return session_->startup().stores().lostChanges() ? 1 : 0;
 }
 
 int GameWindow::idleWaitMs() {

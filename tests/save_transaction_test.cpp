@@ -1,0 +1,354 @@
+// A change that spans saved tables reaches the disk whole: killed at any system call of its save,
+// or cut off by a power cut at any byte of its journal or files, the next start reads the state
+// before the change or after it, never a mix.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "app/json_store.hpp"
+#include "app/save_journal.hpp"
+#include "engine/log.hpp"
+#include "level_screen_support.hpp"
+#include "support/harness.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing_support::readFile;
+
+void writeFile(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::set<std::string> filesIn(const fs::path& dir) {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+    return out;
+}
+
+// Runs a program with its standard input from `in` and its output and errors into files.
+// Returns its exit status, or -2 when a signal ended it.
+int runProgram(const std::vector<std::string>& args, const fs::path& in, const fs::path& out,
+               const fs::path& err) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> argv = args;
+    std::vector<char*> a;
+    for (auto& s : argv) a.push_back(s.data());
+    a.push_back(nullptr);
+    pid_t pid = -1;
+    int status = 0;
+    const bool spawned = posix_spawnp(&pid, a[0], &actions, nullptr, a.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!spawned || waitpid(pid, &status, 0) != pid) return -3;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+// The saved values a state event shows: the coins, the hints bought, the level, over1.
+json progressOf(const json& state) {
+    return json::array({state["money"]["money"], state["hint"]["money"], state["lvlc"]["money"],
+                        state["over1"]["money"]});
+}
+
+std::vector<json> statesIn(const fs::path& out) {
+    std::vector<json> found;
+    std::istringstream lines(readFile(out.string()));
+    for (std::string line; std::getline(lines, line);) {
+        json e = json::parse(line, nullptr, false);
+        if (e.is_object() && e.value("ev", "") == "state") found.push_back(progressOf(e));
+    }
+    return found;
+}
+
+// What the next start of the real game reads from a documents folder.
+json nextStartReads(const fs::path& docs, const fs::path& work) {
+    writeFile(work / "read", "state\nquit\n");
+    int status = runProgram({GALDREN_BINARY, "--headless", "--documents", docs.string()},
+                            work / "read", work / "read.out", work / "read.err");
+    auto states = statesIn(work / "read.out");
+    if (status != 0 || states.size() != 1)
+        return "the next start failed: " + readFile(work / "read.err");
+    return states[0];
+}
+
+// A hint bought on level 1, then level 1 won: each changes two or three tables in one frame.
+const std::string kPlay =
+    "press PlayB\nwait 512.25\nstate\npress HintB\npress RevealB\n"
+    "wait 600.5\nstate\n" +
+    level_screen_test::kSolveLevel1 + "wait 17.3\nstate\nquit\n";
+// The calls a save makes, as the system names them.
+const char* const kSaveCalls[] = {"openat", "write", "fsync", "rename", "unlink"};
+
+bool straceCanInject() {
+    fs::path none = "/dev/null";
+    return runProgram({"strace", "-o", "/dev/null", "-e", "trace=getpid", "-e",
+                       "inject=getpid:error=EPERM", "true"},
+                      none, none, none) == 0;
+}
+
+// strace that sees only the calls that touch the saved files of a folder: they alone are
+// counted as a kill is injected, since other threads' calls of the same kind come in a different
+// number from run to run. A sanitized build's leak check cannot run under a tracer; the rest of it
+// can.
+std::vector<std::string> tracingSaves(const fs::path& docs) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string noLeakCheck = "ASAN_OPTIONS=" + std::string(asan ? asan : "") +
+                                    (asan && *asan ? ":" : "") + "detect_leaks=0";
+    std::vector<std::string> args = {"strace", "-E", noLeakCheck, "-f", "-P", docs.string()};
+    for (std::string file :
+         {std::string("coinsample.txt"), std::string("Vad.txt"), std::string("hint.txt"),
+          std::string("over1.txt"), std::string(app::kJournalFile)}) {
+        for (const std::string& name : {file, file + ".tmp"})
+            args.insert(args.end(), {"-P", (docs / name).string()});
+    }
+    return args;
+}
+
+struct Round {
+    std::string call;
+    int when;        // the call's number among its kind
+    int status = 0;  // the killed run's
+    json read;       // what the next start read
+    std::set<std::string> left;
+};
+
+class KilledSave : public ::testing::Test {
+  protected:
+    ~KilledSave() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    // Runs the script once on a copy of `base`, traced: one round for every call it makes of
+    // the saved files. Its events go to `out`.
+    std::vector<Round> roundsOf(const fs::path& base, const fs::path& script, const fs::path& out) {
+        const fs::path traced = dir / "traced";
+        fs::remove_all(traced);
+        fs::copy(base, traced);
+        std::vector<std::string> args = tracingSaves(traced);
+        args.insert(args.end(),
+                    {"-o", (dir / "trace").string(), "-e", "trace=openat,write,fsync,rename,unlink",
+                     GALDREN_BINARY, "--headless", "--documents", traced.string()});
+        EXPECT_EQ(runProgram(args, script, out, dir / "traced.err"), 0)
+            << readFile(dir / "traced.err");
+        std::vector<Round> rounds;
+        std::map<std::string, int> count;
+        std::istringstream trace(readFile(dir / "trace"));
+        for (std::string line; std::getline(trace, line);) {
+            for (const char* call : kSaveCalls) {
+                if (line.find(std::string(" ") + call + "(") == std::string::npos) continue;
+                rounds.push_back({call, ++count[call], 0, json(), {}});
+            }
+        }
+        return rounds;
+    }
+    // Every round: the script on a copy of `base`, killed at its call; then the next start.
+    void kill(std::vector<Round>& rounds, const fs::path& base, const fs::path& script) {
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i; (i = next++) < rounds.size();) {
+                Round& r = rounds[i];
+                const fs::path round = dir / ("round" + std::to_string(i));
+                const fs::path docs = round / "docs";
+                fs::create_directories(round);
+                fs::copy(base, docs);
+                std::vector<std::string> args = tracingSaves(docs);
+                args.insert(args.end(),
+                            {"-o", "/dev/null", "-e", "trace=" + r.call, "-e",
+                             "inject=" + r.call + ":signal=SIGKILL:when=" + std::to_string(r.when),
+                             GALDREN_BINARY, "--headless", "--documents", docs.string()});
+                r.status = runProgram(args, script, round / "out", round / "err");
+                r.read = nextStartReads(docs, round);
+                r.left = filesIn(docs);
+                std::error_code ec;
+                fs::remove_all(round, ec);
+            }
+        };
+        std::vector<std::thread> workers;
+        for (int i = 0; i < 4; ++i) workers.emplace_back(work);
+        for (auto& w : workers) w.join();
+        for (const auto& r : rounds) {
+            SCOPED_TRACE("killed at " + r.call + " number " + std::to_string(r.when));
+            // strace ends as its program did: by the signal, or with 128 and its number.
+            EXPECT_TRUE(r.status == -2 || r.status == 128 + SIGKILL) << "status " << r.status;
+            // The start finished or discarded what the kill left.
+            EXPECT_EQ(r.left, (std::set<std::string>{"coinsample.txt", "Vad.txt", "hint.txt",
+                                                     "over1.txt"}));
+        }
+    }
+    fs::path dir = testing_support::makeTempDir("killed");
+};
+
+}  // namespace
+
+TEST_F(KilledSave, AKillAtAnyCallOfAWinOrAHintPurchaseLeavesTheStateBeforeOrAfterIt) {
+    if (!straceCanInject()) GTEST_SKIP() << "strace is missing or may not trace here (ptrace)";
+    const fs::path base = dir / "base";
+    writeFile(dir / "setup", "set money 200\nquit\n");
+    ASSERT_EQ(runProgram({GALDREN_BINARY, "--headless", "--documents", base.string()},
+                         dir / "setup", dir / "setup.out", dir / "setup.err"),
+              0);
+    writeFile(dir / "play", kPlay);
+    std::vector<Round> rounds = roundsOf(base, dir / "play", dir / "traced.out");
+    const std::vector<json> expected = statesIn(dir / "traced.out");
+    ASSERT_EQ(expected.size(), 3u);  // before the purchase, after it, after the win
+    EXPECT_EQ(expected[0], json::array({200, 0, 0, 0}));
+    EXPECT_EQ(expected[1], json::array({101, 1, 0, 0}));
+    EXPECT_EQ(expected[2], json::array({111, 0, 2, 0}));
+    ASSERT_GT(rounds.size(), 40u) << "the save's calls were not found in the trace";
+
+    kill(rounds, base, dir / "play");
+    RecordProperty("kills", static_cast<int>(rounds.size()));
+    std::set<json> seen;
+    for (const auto& r : rounds) {
+        EXPECT_TRUE(r.read == expected[0] || r.read == expected[1] || r.read == expected[2])
+            << "killed at " << r.call << " number " << r.when << ": " << r.read;
+        seen.insert(r.read);
+    }
+    // The kills fell before, between and after both changes.
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(KilledSave, AKillWhileTheStartFinishesAJournalIsFinishedByTheStartAfter) {
+    if (!straceCanInject()) GTEST_SKIP() << "strace is missing or may not trace here (ptrace)";
+    // A win's journal, whole, and no file of it in place yet.
+    const fs::path base = dir / "base";
+    fs::create_directories(base);
+    writeFile(base / "coinsample.txt", "{\"money\":101}");
+    writeFile(base / "hint.txt", "{\"money\":1}");
+    writeFile(base / app::kJournalFile, app::encodeJournal({{"coinsample.txt", "{\"money\":111}"},
+                                                            {"Vad.txt", "{\"money\":2}"},
+                                                            {"hint.txt", "{\"money\":0}"}}));
+    writeFile(dir / "look", "state\nquit\n");
+    std::vector<Round> rounds = roundsOf(base, dir / "look", dir / "traced.out");
+    ASSERT_EQ(statesIn(dir / "traced.out"), std::vector<json>{json::array({111, 0, 2, 0})});
+    ASSERT_GT(rounds.size(), 10u) << "the start's calls were not found in the trace";
+    kill(rounds, base, dir / "look");
+    RecordProperty("kills", static_cast<int>(rounds.size()));
+    for (const auto& r : rounds) {
+        EXPECT_EQ(r.read, json::array({111, 0, 2, 0}))
+            << "killed at " << r.call << " number " << r.when;
+    }
+}
+
+namespace {
+
+// One start of the stores on a folder: what the four tables hold.
+json storesRead(const fs::path& docs) {
+    engine::Runtime rt{engine::Services{}, engine::Screen{}, nullptr};
+    app::StoreRegistry stores(rt, docs.string());
+    json out = json::array();
+    for (const char* name : {"coinsample", "hint", "Vad"})
+        out.push_back((*stores.load(name))["money"]);
+    return out;
+}
+
+class PowerCut : public ::testing::Test {
+  protected:
+    ~PowerCut() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    // The folder as the change found it: the tables before a win.
+    void before() {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const auto& [file, text] : kBefore) writeFile(dir / file, text);
+    }
+    fs::path dir = testing_support::makeTempDir("powercut");
+    const app::JournalEntries kBefore = {{"coinsample.txt", "{\"money\":101}"},
+                                         {"hint.txt", "{\"money\":1}"},
+                                         {"Vad.txt", "{\"money\":0}"}};
+    const app::JournalEntries kAfter = {{"coinsample.txt", "{\"money\":111}"},
+                                        {"hint.txt", "{\"money\":0}"},
+                                        {"Vad.txt", "{\"money\":2}"}};
+    const json kReadBefore = json::array({101, 1, 0});
+    const json kReadAfter = json::array({111, 0, 2});
+};
+
+}  // namespace
+
+TEST_F(PowerCut, AJournalTornAtAnyLengthIsDiscardedAndAWholeOneFinishesTheChange) {
+    const std::string journal = app::encodeJournal(kAfter);
+    engine::LogCapture log;
+    for (size_t length = 0; length <= journal.size(); ++length) {
+        SCOPED_TRACE("the journal's first " + std::to_string(length) + " bytes");
+        // Torn, the journal is all there is of the change: no file was touched yet.
+        before();
+        writeFile(dir / app::kJournalFile, journal.substr(0, length));
+        EXPECT_EQ(storesRead(dir), length == journal.size() ? kReadAfter : kReadBefore);
+        EXPECT_FALSE(fs::exists(dir / app::kJournalFile));
+        // Cut while it was written, it never got its name.
+        before();
+        writeFile(dir / (std::string(app::kJournalFile) + ".tmp"), journal.substr(0, length));
+        EXPECT_EQ(storesRead(dir), kReadBefore);
+        EXPECT_EQ(filesIn(dir), (std::set<std::string>{"coinsample.txt", "hint.txt", "Vad.txt"}));
+    }
+    // Whole, it finishes the change however far the files had gone, whatever a file was torn to.
+    for (size_t done = 0; done <= kAfter.size(); ++done) {
+        for (size_t torn = 0; torn <= kAfter[0].second.size(); ++torn) {
+            SCOPED_TRACE(std::to_string(done) + " files in place, the next torn at " +
+                         std::to_string(torn));
+            before();
+            writeFile(dir / app::kJournalFile, journal);
+            for (size_t i = 0; i < done; ++i) writeFile(dir / kAfter[i].first, kAfter[i].second);
+            if (done < kAfter.size()) {
+                const auto& [file, text] = kAfter[done];
+                writeFile(dir / (file + ".tmp"), text.substr(0, torn));
+                writeFile(dir / file, text.substr(0, torn));
+            }
+            EXPECT_EQ(storesRead(dir), kReadAfter);
+            EXPECT_EQ(filesIn(dir),
+                      (std::set<std::string>{"coinsample.txt", "hint.txt", "Vad.txt"}));
+        }
+    }
+    // A damaged byte anywhere is no journal.
+    for (size_t at = 0; at < journal.size(); ++at) {
+        std::string damaged = journal;
+        damaged[at] ^= 0x20;
+        app::JournalEntries entries;
+        EXPECT_FALSE(app::decodeJournal(damaged, entries)) << "byte " << at;
+    }
+}
+
+TEST_F(PowerCut, AJournalWhoseFileCannotBeWrittenLeavesItsTableToBeSavedAndStaysUntilThen) {
+    before();
+    writeFile(dir / app::kJournalFile, app::encodeJournal(kAfter));
+    // What stands at the level's name is a folder: it is set aside, and the journal's copy plays.
+    fs::remove(dir / "Vad.txt");
+    fs::create_directories(dir / "Vad.txt");
+    engine::LogCapture log;
+    {
+        engine::Runtime rt{engine::Services{}, engine::Screen{}, nullptr};
+        app::StoreRegistry stores(rt, dir.string());
+        json read = json::array();
+        for (const char* name : {"coinsample", "hint", "Vad"})
+            read.push_back((*stores.load(name))["money"]);
+        EXPECT_EQ(read, kReadAfter);
+        EXPECT_TRUE(fs::exists(dir / app::kJournalFile));  // until the level is saved
+        EXPECT_TRUE(fs::is_directory(dir / "Vad.txt.bad"));
+        rt.systemEvent(engine::SystemEventType::ApplicationStart);
+        rt.advance(17);
+        EXPECT_FALSE(fs::exists(dir / app::kJournalFile));
+    }
+    EXPECT_EQ(storesRead(dir), kReadAfter);
+    EXPECT_TRUE(log.contains("cannot finish the save")) << log.lines().front();
+}
