@@ -536,37 +536,74 @@ TEST(QuestionFit, ALineBesideTheIconsMustBeShortWhereverItIsDrawn) {
         // Each clash as "line N: icon", in the order told.
         std::vector<std::string> clashes;
         std::string screensHave;  // the screens named in the first clash
+        std::string iconAt;       // the icon's box in the first clash
     };
+    const std::string kSocialIcon = "the icon x 0.0 to 40.0, y 130.0 to 170.0";
+    const std::string kLongFirst = "Emberhold smiths forge this iron cap";
     const std::vector<Case> cases = {
         {"a long first line of four",
          kBesideTheIcons,
          {"line 1: the social icon", "line 1: the coin-store icon"},
          "on PadDevice (360.0 x 480.0), TallPhoneDevice (320.0 x 568.0), PhoneDevice (320.0 x "
-         "480.0), TallDevice (320.0 x 570.0), OtherDevice (320.0 x 512.0): "},
+         "480.0), TallDevice (320.0 x 570.0), OtherDevice (320.0 x 512.0), the widest window of "
+         "OtherDevice (320.0 x 512.0), the widest window of TallDevice (320.0 x 570.0): ",
+         kSocialIcon},
         {"the same words with a short first line",
-         "Emberhold smiths forge\nthis iron cap to guard a soldier's\nhead in battle. What do "
-         "they\ncall it?",
+         "Emberhold smiths\nforge this iron cap to guard a\nsoldier's head in battle. What "
+         "do\nthey call it?",
          {},
+         "",
          ""},
         {"two lines, however long, stand below the icons",
          "Emberhold smiths forge this iron cap to\nguard a soldier's head. What is it?",
          {},
+         "",
          ""},
         {"the second of six lines, long",
          "Emberhold\n" + std::string(kLong) + "\nc\nd\ne\nf?",
          {"line 2: the social icon", "line 2: the coin-store icon"},
-         "on PadDevice"},
+         "on PadDevice",
+         kSocialIcon},
         {"a first line that the wider pad screen leaves room for",
          "Emberhold smiths forge this cap\nto guard a soldier's head in\nbattle. What do "
          "they\ncall it?",
          {"line 1: the social icon", "line 1: the coin-store icon"},
-         "on TallPhoneDevice (320.0 x 568.0), PhoneDevice"},
+         "on TallPhoneDevice (320.0 x 568.0), PhoneDevice",
+         kSocialIcon},
         // Too wide for 320 units, the last line breaks there, and the fourth line it makes pushes
         // the first up beside the icons; the pad screen draws it whole and all three in the clear.
         {"a last line too wide for the narrow screens",
          "Emberhold smiths forge this cap\nto guard\nthe head of a soldier who marches to war?",
          {"line 1: the social icon", "line 1: the coin-store icon"},
-         "on TallPhoneDevice (320.0 x 568.0), PhoneDevice"},
+         "on TallPhoneDevice (320.0 x 568.0), PhoneDevice",
+         kSocialIcon},
+        // A window wider than a phone's content area brings the right-hand icons in: the default
+        // window (2 : 3) by 10.7 units, a window of the tall class by up to 5.7, a window of the
+        // tall phone by 29.3.
+        {"a first line clear on every phone but not in the default window",
+         "What do the Emberfolk make\nof powder and iron\ndust on Starfall Eve?\nWhat?",
+         {"line 1: the coin-store icon"},
+         "on the widest window of OtherDevice (320.0 x 512.0), the widest window of TallDevice "
+         "(320.0 x 570.0), the widest window of TallPhoneDevice (320.0 x 568.0): ",
+         "the icon x 269.3 to 309.3, y 130.0 to 170.0"},
+        {"a first line only the tall phone's window meets",
+         "Emberhold smiths forge\nthis iron cap to guard a soldier's\nhead in battle. What do "
+         "they\ncall it?",
+         {"line 1: the coin-store icon"},
+         "on the widest window of TallPhoneDevice (320.0 x 568.0): ",
+         "the icon x 250.7 to 290.7, y 130.0 to 170.0"},
+        // On Android the social icon rises twice as fast as the question as the screen grows
+        // taller: sooner or later it meets a wide line however high that stands.
+        {"a wide line high above the icons, on Android",
+         kLongFirst +
+             [] {
+                 std::string rest;
+                 for (int i = 0; i < 17; ++i) rest += "\nand";
+                 return rest;
+             }(),
+         {"line 1: the social icon"},
+         "on PadDevice (360.0 x 480.0) on Android, TallPhoneDevice (320.0 x 568.0) on Android",
+         "the icon x 0.0 to 40.0, y 53.3 to 125.0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -581,8 +618,7 @@ TEST(QuestionFit, ALineBesideTheIconsMustBeShortWhereverItIsDrawn) {
         EXPECT_EQ(got, c.clashes);
         if (!told.empty()) {
             EXPECT_NE(told[0].find(c.screensHave), std::string::npos) << told[0];
-            EXPECT_NE(told[0].find("the icon x 0.0 to 40.0, y 130.0 to 170.0"), std::string::npos)
-                << told[0];
+            EXPECT_NE(told[0].find(c.iconAt), std::string::npos) << told[0];
         }
     }
 }

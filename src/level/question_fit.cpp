@@ -11,27 +11,46 @@ namespace level {
 
 namespace {
 
-// One screen of each device class whose pixels fit its content area exactly, so the visible area
-// is the content area (origin 0). A wider or taller screen only moves the icons outwards from
-// the question, which stays centred on the content area, so these are the tightest layouts.
+// Beside the question, which stands centred on the content area at Y0 + 200 and wraps at its
+// width, the icons move with the screen origin alone: as X0 falls below 0 (a screen wider than the
+// content area) all four move left, the right ones towards the question and the left ones away;
+// as Y0 falls (a taller screen) they rise with the question, and the social icon on Android
+// climbs on past it. So a class of screens is checked at X0 = 0 for the left icons, at its least
+// X0 for the right ones, at Y0 = 0, and with the climbing icon's box stretched up over the
+// question.
 struct Device {
     const char* model;
     int pixelWidth, pixelHeight;
 };
-constexpr Device kDevices[] = {
+// Phones: one screen of each device class whose pixels fit its content area exactly (origin 0).
+constexpr Device kPhones[] = {
     {"iPad", 720, 960},     {"iPhone", 640, 1136},  {"iPhone", 640, 960},
     {"Desktop", 640, 1140}, {"Desktop", 640, 1024},
+};
+// Windows: a window shows a phone of 2 : 3 or taller (app::windowPhonePixels), so each class it
+// can reach is widest, its X0 least, at 2 : 3 or at the least ratio of the class itself, the
+// bound it approaches. The pad and the short phone fit their content area across at every such
+// shape (X0 = 0): their phones above stand for them.
+struct Window {
+    Device inClass;     // a screen of the class
+    double leastRatio;  // its height over its width
+};
+constexpr Window kWidestWindows[] = {
+    {{"Desktop", 640, 960}, 1.5},    // the default window
+    {{"Desktop", 640, 1140}, 1.72},  // the tall class: a ratio over 1.72
+    {{"iPhone", 640, 1136}, 1.5},    // the tall phone: over 960 pixels high
 };
 
 struct Icon {
     const char* name;
     Box box;
+    bool climbs = false;  // rises past the question as Y0 falls
 };
 
 std::vector<Icon> sideIcons(const engine::Screen& sc, bool android) {
     auto at = [](Point p) { return Box::around(p, kSideIconSize, kSideIconSize); };
     std::vector<Icon> icons = {{"the video icon", at(videoIconPlace(sc))},
-                               {"the social icon", at(socialIconPlace(sc, android))}};
+                               {"the social icon", at(socialIconPlace(sc, android)), android}};
     if (!android) {  // Android hides these two
         icons.push_back({"the coin-store icon", at(coinStoreIconPlace(sc))});
         icons.push_back({"the share button", at(shareButtonPlace(sc))});
@@ -72,14 +91,26 @@ struct CheckedScreen {
 const std::vector<CheckedScreen>& checkedScreens() {
     static const std::vector<CheckedScreen> screens = [] {
         std::vector<CheckedScreen> out;
-        for (const Device& d : kDevices) {
-            const app::DisplayConfig config =
-                app::chooseDisplay(d.model, d.pixelWidth, d.pixelHeight);
-            const engine::Screen& sc = config.screen;
-            const std::string name = std::string(app::deviceClassName(config.deviceClass)) + " (" +
+        auto add = [&](const app::DisplayConfig& config, const engine::Screen& sc,
+                       const std::string& prefix) {
+            const std::string name = prefix + app::deviceClassName(config.deviceClass) + " (" +
                                      number(sc.width) + " x " + number(sc.height) + ")";
             out.push_back(
                 {sc, {name, name + " on Android"}, {sideIcons(sc, false), sideIcons(sc, true)}});
+        };
+        for (const Device& d : kPhones) {
+            const app::DisplayConfig config =
+                app::chooseDisplay(d.model, d.pixelWidth, d.pixelHeight);
+            add(config, config.screen, "");
+        }
+        for (const Window& w : kWidestWindows) {
+            const Device& d = w.inClass;
+            const app::DisplayConfig config =
+                app::chooseDisplay(d.model, d.pixelWidth, d.pixelHeight);
+            add(config,
+                app::letterbox(config.screen.width, config.screen.height, 1000,
+                               1000 * w.leastRatio),
+                "the widest window of ");
         }
         return out;
     }();
@@ -120,7 +151,9 @@ std::vector<std::string> questionClashes(
                 const double lineTop = top + static_cast<double>(i) * quest->lineHeight();
                 const Box box{centre.x - line.width / 2, lineTop, centre.x + line.width / 2,
                               lineTop + quest->lineHeight()};
-                for (const Icon& icon : checked.icons[android]) {
+                for (Icon icon : checked.icons[android]) {
+                    // The one icon that climbs as the screen grows taller meets every line above.
+                    if (icon.climbs && icon.box.top > top) icon.box.top = top;
                     if (line.width <= 0 || !box.overlaps(icon.box)) continue;
                     auto key = std::make_tuple(i + 1, line.text, std::string(icon.name));
                     auto [it, fresh] = clashes.try_emplace(key, Clash{{}, box, icon.box});

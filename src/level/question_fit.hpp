@@ -1,6 +1,6 @@
 #pragma once
-// Whether a question, as the level screen draws it, stays clear of the side icons on every
-// device class and platform the game lays out for.
+// Whether a question, as the level screen draws it, stays clear of the side icons on every phone
+// device class, at every shape a window can take, and on every platform the game lays out for.
 
 #include <memory>
 #include <string>
