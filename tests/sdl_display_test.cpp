@@ -13,7 +13,9 @@
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "sdl_process.hpp"
 #include "support/harness.hpp"
@@ -195,7 +197,10 @@ struct Failure {
     const char* name;
     Moment moment;
     How how;
-    std::string before, after;              // the line, around "the display :N"
+    // The line, around "the display :N"; a destroyed window is told by whichever request meets
+    // it first, a window's or a drawable's, so its line may start either way.
+    std::vector<std::string> before;
+    std::string after;
     std::chrono::milliseconds delay = 0ms;  // from the moment to the failure
 };
 
@@ -244,9 +249,15 @@ TEST_P(DisplayFails, TheGameSaysSoInOneLineAndExits1WithNothingLost) {
     }
     ASSERT_EQ(game->wait(60s), 1) << readFile(log);
     const std::string said = readFile(log);
-    const std::string line = "galdren-quiz: " + f.before + "the display " + server->name() +
-                             f.after + ": the game quits, its progress saved\n";
-    EXPECT_NE(said.find(line), std::string::npos) << "no line \"" << line << "\" in:\n" << said;
+    std::string lines;
+    bool found = false;
+    for (const std::string& before : f.before) {
+        const std::string line = "galdren-quiz: " + before + "the display " + server->name() +
+                                 f.after + ": the game quits, its progress saved\n";
+        found = found || said.find(line) != std::string::npos;
+        lines += "\n  " + line;
+    }
+    EXPECT_TRUE(found) << "none of the lines" << lines << "in:\n" << said;
     EXPECT_EQ(said.find("the game quits"), said.rfind("the game quits")) << said;
     EXPECT_EQ(said.find("XIO"), std::string::npos) << said;
     EXPECT_EQ(said.find("X Error"), std::string::npos) << said;
@@ -272,22 +283,26 @@ TEST_P(DisplayFails, TheGameSaysSoInOneLineAndExits1WithNothingLost) {
     }
 }
 
-const std::string kLost = "lost the connection to ";
-const std::string kWindowLost = "lost its window (BadWindow (invalid Window parameter)) on ";
+const std::vector<std::string> kPlain = {""};
+const std::vector<std::string> kAskedToStop = {"asked to stop while "};
+const std::vector<std::string> kLost = {"lost the connection to "};
+const std::vector<std::string> kWindowLost = {
+    "lost its window (BadWindow (invalid Window parameter)) on ",
+    "lost its window (BadDrawable (invalid Pixmap or Window parameter)) on "};
 
 INSTANTIATE_TEST_SUITE_P(
     Display, DisplayFails,
     ::testing::Values(
-        Failure{"StoppedInTheVideo", Moment::InTheVideo, How::Stop, "",
+        Failure{"StoppedInTheVideo", Moment::InTheVideo, How::Stop, kPlain,
                 " has not answered for 10 s"},
-        Failure{"StoppedThenSigtermInTheVideo", Moment::InTheVideo, How::StopThenTerm,
-                "asked to stop while ", " was not answering"},
+        Failure{"StoppedThenSigtermInTheVideo", Moment::InTheVideo, How::StopThenTerm, kAskedToStop,
+                " was not answering"},
         Failure{"GoneInTheVideo", Moment::InTheVideo, How::Kill, kLost, ""},
         Failure{"GoneAtOnceAfterTheWin", Moment::JustAfterTheWin, How::Kill, kLost, "", 0ms},
         Failure{"Gone10msAfterTheWin", Moment::JustAfterTheWin, How::Kill, kLost, "", 10ms},
         Failure{"Gone30msAfterTheWin", Moment::JustAfterTheWin, How::Kill, kLost, "", 30ms},
         Failure{"GoneInTheWinSequence", Moment::InTheWinSequence, How::Kill, kLost, ""},
-        Failure{"StoppedInTheWinSequence", Moment::InTheWinSequence, How::Stop, "",
+        Failure{"StoppedInTheWinSequence", Moment::InTheWinSequence, How::Stop, kPlain,
                 " has not answered for 10 s", 200ms},
         Failure{"WindowDestroyedInTheVideo", Moment::InTheVideo, How::DestroyWindow, kWindowLost,
                 ""},
