@@ -206,15 +206,11 @@ bool StoreRegistry::commit(std::vector<std::string> names) {
     if (fit.empty()) return ok;
     if (fit.size() == 1 && !journalLeft_) return write(fit[0], stores_[fit[0]]) && ok;
 
-    std::error_code made, ec;
-    fs::create_directories(dir_, made);
-    std::string why;
-    if (fs::is_directory(dir_, ec)) {
+    std::string why = makeFolder();
+    if (why.empty()) {
         JournalEntries entries;
         for (const auto& n : fit) entries.emplace_back(n + ".txt", stores_[n].settledText);
         why = writeJournal(dir_, entries);
-    } else {
-        why = "cannot make the folder " + dir_ + (made ? ": " + made.message() : "");
     }
     if (!why.empty()) {
         for (const auto& n : fit) failedWrite(n, stores_[n], why);
@@ -233,17 +229,20 @@ bool StoreRegistry::commit(std::vector<std::string> names) {
     return all && ok;
 }
 
+std::string StoreRegistry::makeFolder() const {
+    std::error_code made, ec;
+    fs::create_directories(dir_, made);
+    if (fs::is_directory(dir_, ec)) return "";
+    return "cannot make the folder " + dir_ + (made ? ": " + made.message() : "");
+}
+
 bool StoreRegistry::write(const std::string& name, Store& store) {
     const std::string file = name + ".txt";
     const std::string path = (fs::path(dir_) / file).string();
-    std::error_code made, ec;
-    fs::create_directories(dir_, made);
-    std::string why;
-    if (fs::is_directory(dir_, ec)) {
+    std::string why = makeFolder();
+    if (why.empty()) {
         clearTemporary(path);
         why = writeAtomically(path, store.settledText);
-    } else {
-        why = "cannot make the folder " + dir_ + (made ? ": " + made.message() : "");
     }
     if (!why.empty()) return failedWrite(name, store, why);
     store.failed = false;

@@ -68,6 +68,8 @@ class StoreRegistry {
     };
     // Writes the tables of `names` as they stand now, as one change. Returns false if any failed.
     bool commit(std::vector<std::string> names);
+    // Makes the documents folder if need be: an empty text, else why it cannot be made.
+    std::string makeFolder() const;
     bool write(const std::string& name, Store& store);
     // Tells of a write that failed; false.
     bool failedWrite(const std::string& name, Store& store, const std::string& why);
