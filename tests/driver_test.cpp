@@ -195,6 +195,34 @@ TEST(Driver, SetStoresTheJsonValueAsGiven) {
     EXPECT_EQ(Json::parse(text.str())["money"], "12");
 }
 
+// `state` writes the tables as they stand, not a copy: a table near the largest `set` takes comes
+// out whole, every key and value exact, and as the one-value form of the event gives it.
+TEST(Driver, StatePrintsALargeTableWholeAndExactly) {
+    Harness h(noLevels());
+    Json table = Json::object();
+    const Json values[] = {0,
+                           -1.5,
+                           1e300,
+                           "quote \" and \\ and \n",
+                           "\u00e9\u6f22\U0001F600",
+                           nullptr,
+                           true,
+                           Json::array({1, Json::object({{"deep", {2}}})})};
+    for (int i = 0; i < 40000; ++i) {
+        table["k" + std::to_string(i)] = values[i % std::size(values)];
+    }
+    ASSERT_TRUE(errorsIn(h.run("set lvlc " + table.dump())).empty());
+    auto evs = Harness::only(h.run("state"), "state");
+    ASSERT_EQ(evs.size(), 1u);
+    EXPECT_EQ(evs[0]["lvlc"]["money"].size(), table.size());
+    EXPECT_EQ(evs[0]["lvlc"]["money"], table);
+    EXPECT_EQ(evs[0]["lvlc"].dump(), h.globals().lvlc->dump());
+    Json whole = Json::parse(h.driver().stateEvent().dump());
+    whole["t"] = evs[0]["t"];
+    whole["ev"] = "state";
+    EXPECT_EQ(whole, evs[0]);
+}
+
 TEST(Driver, SetRefusesWhatTheNextStartWouldSetAside) {
     const std::string docs = testing_support::makeTempDir("set");
     testing_support::HarnessOptions o = noLevels();

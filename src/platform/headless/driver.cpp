@@ -152,19 +152,25 @@ Json Driver::dumpObjects() const {
     return objects;
 }
 
-Json Driver::stateEvent() const {
-    Json st;
-    st["scene"] = rt_.scenes().current();
+Json Driver::stateFields(std::vector<EventSink::TableField>& tables, nlohmann::json& row) const {
     const auto& g = game_.globals();
-    st["money"] = Json::parse(g.money->dump());
-    st["hint"] = Json::parse(g.hint->dump());
-    st["lvlc"] = Json::parse(g.lvlc->dump());
-    st["over1"] = Json::parse(g.over1->dump());
+    tables = {{"money", g.money.get()},
+              {"hint", g.hint.get()},
+              {"lvlc", g.lvlc.get()},
+              {"over1", g.over1.get()}};
     auto it = g.sceneState.find(rt_.scenes().current());
     if (it != g.sceneState.end() && it->second) {
-        nlohmann::json row = it->second();
-        if (!row.is_null()) st["row"] = Json::parse(row.dump());
+        row = it->second();
+        if (!row.is_null()) tables.emplace_back("row", &row);
     }
+    return {{"scene", rt_.scenes().current()}};
+}
+
+Json Driver::stateEvent() const {
+    std::vector<EventSink::TableField> tables;
+    nlohmann::json row;
+    Json st = stateFields(tables, row);
+    for (const auto& [name, value] : tables) st[name] = Json(*value);
     return st;
 }
 
@@ -282,7 +288,10 @@ bool Driver::run(const std::string& rawLine) {
         return true;
     }
     if (cmd == "state") {
-        sink_.emit("state", stateEvent());
+        std::vector<EventSink::TableField> tables;
+        nlohmann::json row;
+        const Json scene = stateFields(tables, row);
+        sink_.emit("state", scene, tables);
         return true;
     }
     if (cmd == "screenshot") {
