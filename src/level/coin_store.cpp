@@ -12,7 +12,7 @@ constexpr double kPurchaseDelayMs = 1000;
 struct Exchange {
     engine::Runtime& rt;
     app::AppGlobals& globals;
-    std::shared_ptr<Purchase> Buyit;       // the level's purchase
+    std::shared_ptr<PackPurchase> Buyit;   // the level's purchase
     std::weak_ptr<engine::Text> coinText;  // the counter of the screen that opened the store
 };
 
@@ -20,21 +20,21 @@ void BuyLater(const std::shared_ptr<Exchange>& x, unsigned ticket);
 
 // Arms the one wait before the next request; any ticket given out before is void from now on.
 void armWait(const std::shared_ptr<Exchange>& x) {
-    Purchase& p = *x->Buyit;
-    p.phase = Purchase::Phase::Waiting;
+    PackPurchase& p = *x->Buyit;
+    p.phase = PackPurchase::Phase::Waiting;
     const unsigned ticket = ++p.ticket;
     x->rt.after(kPurchaseDelayMs, [x, ticket] { BuyLater(x, ticket); });
 }
 
-void endPurchase(Purchase& p) {
-    p.phase = Purchase::Phase::Idle;
+void endPurchase(PackPurchase& p) {
+    p.phase = PackPurchase::Phase::Idle;
     ++p.ticket;
 }
 
 // The answer to the request that was given `ticket`.
 void BuyStep(const std::shared_ptr<Exchange>& x, unsigned ticket, const std::string& outcome) {
-    Purchase& p = *x->Buyit;
-    if (p.phase != Purchase::Phase::Asked || p.ticket != ticket) return;
+    PackPurchase& p = *x->Buyit;
+    if (p.phase != PackPurchase::Phase::Asked || p.ticket != ticket) return;
     if (outcome == "purchased") {
         endPurchase(p);
         x->globals.RegisterSFX.play();
@@ -49,14 +49,14 @@ void BuyStep(const std::shared_ptr<Exchange>& x, unsigned ticket, const std::str
 }
 
 void BuyLater(const std::shared_ptr<Exchange>& x, unsigned ticket) {
-    Purchase& p = *x->Buyit;
-    if (p.phase != Purchase::Phase::Waiting || p.ticket != ticket) return;
+    PackPurchase& p = *x->Buyit;
+    if (p.phase != PackPurchase::Phase::Waiting || p.ticket != ticket) return;
     if (!x->globals.iap) {
         endPurchase(p);
         return;
     }
     // Asked before the call: a module that answers at once finds its request out.
-    p.phase = Purchase::Phase::Asked;
+    p.phase = PackPurchase::Phase::Asked;
     const unsigned asked = ++p.ticket;
     x->globals.iap->buyItem1(
         [x, asked](const std::string& outcome) { BuyStep(x, asked, outcome); });
@@ -65,7 +65,7 @@ void BuyLater(const std::shared_ptr<Exchange>& x, unsigned ticket) {
 // A tap starts the exchange; while one is under way (waiting, asked, or retrying after
 // "restored"), a further tap would start a second purchase that pays as well.
 void tapPurchase(const std::shared_ptr<Exchange>& x) {
-    if (x->Buyit->phase == Purchase::Phase::Idle) armWait(x);
+    if (x->Buyit->phase == PackPurchase::Phase::Idle) armWait(x);
 }
 
 void xBit(LevelScene& s) {

@@ -17,7 +17,7 @@ namespace level {
 // armed wait and each request carries the ticket it was given, and a timer or an answer whose
 // ticket is not the current one (left over, repeated, or never asked for) changes nothing. So a
 // tap starts at most one request, and a request pays at most once.
-struct Purchase {
+struct PackPurchase {
     enum class Phase {
         Idle,     // nothing under way: a tap starts the wait
         Waiting,  // one wait armed, ending in the request
@@ -37,11 +37,11 @@ class LevelModules {
     // answers with an end to the exchange. It outlives the level's screens, so a purchase under
     // way goes on after the player has moved on. Levels whose records name one BuyitFlag share
     // it; any other level has its own.
-    std::shared_ptr<Purchase> Buyit(const LevelRecord& record);
+    std::shared_ptr<PackPurchase> Buyit(const LevelRecord& record);
 
   private:
-    std::shared_ptr<engine::Button> tweetB_;                                   // the latest build's
-    std::map<std::pair<bool, std::string>, std::shared_ptr<Purchase>> buyit_;  // (named?, name)
+    std::shared_ptr<engine::Button> tweetB_;  // the latest build's
+    std::map<std::pair<bool, std::string>, std::shared_ptr<PackPurchase>> buyit_;  // (named?, name)
 };
 
 }  // namespace level
