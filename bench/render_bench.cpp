@@ -46,11 +46,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/session.hpp"
-#include "level/level_catalog.hpp"
-#include "platform/headless/driver.hpp"
-#include "platform/headless/event_sink.hpp"
-#include "platform/headless/headless_services.hpp"
+#include "bench_game.hpp"
 #include "platform/sdl/game_window.hpp"
 #include "platform/sdl/sdl_library.hpp"
 #include "platform/sdl/software_canvas.hpp"
@@ -58,66 +54,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string tempDir(const std::string& tag) {
-    std::string pattern =
-        (fs::temp_directory_path() / ("galdren-bench-" + tag + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    return pattern;
-}
-
-// A whole game on the virtual clock, with every event thrown away.
-struct Game {
-    explicit Game(int pixelWidth, int pixelHeight, const std::string& levelsDir) {
-        docs = tempDir("docs");
-        options.mode = app::Mode::Headless;
-        options.documentsDir = docs;
-        options.pixelWidth = pixelWidth;
-        options.pixelHeight = pixelHeight;
-        options.levelsDir = levelsDir;
-        std::vector<level::RecordError> errors;
-        catalog = level::Catalog::load(levelsDir, errors);
-        if (!errors.empty()) throw std::runtime_error(errors.front().message());
-        sink = std::make_unique<headless::EventSink>(quiet, [] { return 0.0; });
-        services = std::make_unique<headless::HeadlessServices>(*sink, 1);
-        app::StartupSettings settings;
-        settings.documentsDir = docs;
-        session = std::make_unique<app::Session>(
-            services->services({"Linux", options.model, pixelWidth, pixelHeight}), options,
-            settings, [this](engine::Runtime& rt, app::AppGlobals& g) {
-                level::registerLevelScenes(rt, g, catalog);
-            });
-        session->start();
-        driver = std::make_unique<headless::Driver>(session->runtime(), *services, *sink,
-                                                    session->startup());
-    }
-    ~Game() {
-        driver.reset();
-        session.reset();
-        std::error_code ec;
-        fs::remove_all(docs, ec);
-    }
-    void run(const std::string& lines) {
-        std::istringstream in(lines);
-        for (std::string line; std::getline(in, line);) driver->run(line);
-    }
-    const level::LevelRecord* longest() const {
-        const level::LevelRecord* best = nullptr;
-        for (const auto& r : catalog.records()) {
-            if (!best || r.N() > best->N()) best = &r;
-        }
-        return best;
-    }
-
-    std::string docs;
-    app::LaunchOptions options;
-    level::Catalog catalog;
-    std::ostringstream quiet;
-    std::unique_ptr<headless::EventSink> sink;
-    std::unique_ptr<headless::HeadlessServices> services;
-    std::unique_ptr<app::Session> session;
-    std::unique_ptr<headless::Driver> driver;
-};
+using bench_support::Game;
+using bench_support::tempDir;
 
 constexpr int kWidth = 1280, kHeight = 1920;
 

@@ -100,6 +100,65 @@ TEST(Driver, ALineItCannotRunGivesOneErrorNamingItAndTheRunGoesOn) {
     }
 }
 
+// An error quotes at most 80 bytes of its line, and at most as much of whatever its words repeat
+// of the line (a name, a file, a label), whether the driver or a service wrote them.
+TEST(Driver, AnErrorQuotesAtMost80BytesOfALongArgument) {
+    const std::string x(1100000, 'x');
+    std::string spaced;
+    while (spaced.size() < 1100000) spaced += "x ";
+    spaced += "x";
+    std::string accented;
+    while (accented.size() < 1100000) accented += "\u00e9";
+    const std::vector<std::string> lines = {
+        "goto " + x,
+        "press " + x,
+        "down " + x,
+        "up " + x,
+        "press " + x + " y",
+        "press " + std::string(81, 'x') + " y",
+        "tap " + x + " 1",
+        "tap 1 " + x,
+        "wait " + x,
+        "ad adEnd " + x,
+        "iap " + x,
+        "share " + x,
+        "alert " + x,
+        "alert " + spaced,
+        "system " + x,
+        "set " + x + " 1",
+        "set money " + x,
+        "set money \"" + x + "\"",
+        "screenshot " + x,
+        "screenshot " + spaced,
+        x,
+        x + " 1",
+        "press " + accented,
+        "goto " + accented,
+    };
+    Harness h(noLevels());
+    // A frontend that cannot write the file says so naming it, as the window's does.
+    h.driver().screenshot = [](const std::string& file, std::string& why) {
+        why = "cannot write " + file + ": No such file or directory";
+        return false;
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.substr(0, 20) + "... (" + std::to_string(line.size()) + " bytes)");
+        h.runtime().dispatch(
+            [&] { h.runtime().services().dialogs->alert("Galdren", "Sure?", {"OK"}, [](int) {}); });
+        h.run("");
+        auto errors = errorsIn(h.run(line));
+        ASSERT_EQ(errors.size(), 1u);
+        const std::string message = errors[0]["message"];
+        EXPECT_LT(message.size(), 300u) << message;
+        EXPECT_EQ(message.substr(0, 41), "\"" + line.substr(0, 40));
+        EXPECT_LE(std::count(message.begin(), message.end(), 'x'), 160) << message;
+        const std::string words = message.substr(message.find("\": ") + 3);
+        EXPECT_EQ(words.find(std::string(81, 'x')), std::string::npos) << message;
+        EXPECT_EQ(message.find("\xEF\xBF\xBD"), std::string::npos) << "cut inside a character";
+        h.run("alert OK");
+    }
+}
+
 TEST(Driver, PressGoesThroughHitTestingSoAHiddenObjectGetsNothing) {
     Harness h(noLevels());
     Counts under, over;
@@ -193,6 +252,34 @@ TEST(Driver, SetStoresTheJsonValueAsGiven) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(Json::parse(text.str())["money"], "12");
+}
+
+// `state` writes the tables as they stand, not a copy: a table near the largest `set` takes comes
+// out whole, every key and value exact, and as the one-value form of the event gives it.
+TEST(Driver, StatePrintsALargeTableWholeAndExactly) {
+    Harness h(noLevels());
+    Json table = Json::object();
+    const Json values[] = {0,
+                           -1.5,
+                           1e300,
+                           "quote \" and \\ and \n",
+                           "\u00e9\u6f22\U0001F600",
+                           nullptr,
+                           true,
+                           Json::array({1, Json::object({{"deep", {2}}})})};
+    for (int i = 0; i < 40000; ++i) {
+        table["k" + std::to_string(i)] = values[i % std::size(values)];
+    }
+    ASSERT_TRUE(errorsIn(h.run("set lvlc " + table.dump())).empty());
+    auto evs = Harness::only(h.run("state"), "state");
+    ASSERT_EQ(evs.size(), 1u);
+    EXPECT_EQ(evs[0]["lvlc"]["money"].size(), table.size());
+    EXPECT_EQ(evs[0]["lvlc"]["money"], table);
+    EXPECT_EQ(evs[0]["lvlc"].dump(), h.globals().lvlc->dump());
+    Json whole = Json::parse(h.driver().stateEvent().dump());
+    whole["t"] = evs[0]["t"];
+    whole["ev"] = "state";
+    EXPECT_EQ(whole, evs[0]);
 }
 
 TEST(Driver, SetRefusesWhatTheNextStartWouldSetAside) {

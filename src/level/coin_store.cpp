@@ -8,38 +8,64 @@ namespace {
 constexpr double kPackCoins = 10000;
 constexpr double kPurchaseDelayMs = 1000;
 
-// One exchange with the purchase module: what the steps need, none of it owned by a screen.
+// One opening's hold on its level's purchase: what the steps need, none of it owned by a screen.
 struct Exchange {
     engine::Runtime& rt;
     app::AppGlobals& globals;
-    std::shared_ptr<bool> Buyit;           // the level's flag
+    std::shared_ptr<PackPurchase> Buyit;   // the level's purchase
     std::weak_ptr<engine::Text> coinText;  // the counter of the screen that opened the store
 };
 
-void BuyStep(const std::shared_ptr<Exchange>& x, const std::string* outcome);
+void BuyLater(const std::shared_ptr<Exchange>& x, unsigned ticket);
 
-void BuyLater(const std::shared_ptr<Exchange>& x) {
-    if (!*x->Buyit || !x->globals.iap) return;
-    x->globals.iap->buyItem1([x](const std::string& outcome) { BuyStep(x, &outcome); });
+// Arms the one wait before the next request; any ticket given out before is void from now on.
+void armWait(const std::shared_ptr<Exchange>& x) {
+    PackPurchase& p = *x->Buyit;
+    p.phase = PackPurchase::Phase::Waiting;
+    const unsigned ticket = ++p.ticket;
+    x->rt.after(kPurchaseDelayMs, [x, ticket] { BuyLater(x, ticket); });
 }
 
-// A tap passes no outcome; the module's answer passes its word.
-void BuyStep(const std::shared_ptr<Exchange>& x, const std::string* outcome) {
-    // While a purchase is asked for or waits for its answer, a further tap would start a second
-    // one that pays as well: one purchase at a time.
-    if (!outcome && *x->Buyit) return;
-    *x->Buyit = true;
-    if (outcome && *outcome == "purchased") {
-        *x->Buyit = false;
+void endPurchase(PackPurchase& p) {
+    p.phase = PackPurchase::Phase::Idle;
+    ++p.ticket;
+}
+
+// The answer to the request that was given `ticket`.
+void BuyStep(const std::shared_ptr<Exchange>& x, unsigned ticket, const std::string& outcome) {
+    PackPurchase& p = *x->Buyit;
+    if (p.phase != PackPurchase::Phase::Asked || p.ticket != ticket) return;
+    if (outcome == "purchased") {
+        endPurchase(p);
         x->globals.RegisterSFX.play();
         storeNumber(x->globals.money, savedNumber(x->globals.money) + kPackCoins);
         if (auto text = x->coinText.lock())
             text->setText(numberText(savedNumber(x->globals.money)));
-    } else if (outcome && (*outcome == "cancelled" || *outcome == "failed")) {
-        *x->Buyit = false;
+    } else if (outcome == "cancelled" || outcome == "failed") {
+        endPurchase(p);
+    } else {
+        armWait(x);  // "restored": asked again a second later
     }
-    // Every step waits a second, then buys only if the flag still asks for it.
-    x->rt.after(kPurchaseDelayMs, [x] { BuyLater(x); });
+}
+
+void BuyLater(const std::shared_ptr<Exchange>& x, unsigned ticket) {
+    PackPurchase& p = *x->Buyit;
+    if (p.phase != PackPurchase::Phase::Waiting || p.ticket != ticket) return;
+    if (!x->globals.iap) {
+        endPurchase(p);
+        return;
+    }
+    // Asked before the call: a module that answers at once finds its request out.
+    p.phase = PackPurchase::Phase::Asked;
+    const unsigned asked = ++p.ticket;
+    x->globals.iap->buyItem1(
+        [x, asked](const std::string& outcome) { BuyStep(x, asked, outcome); });
+}
+
+// A tap starts the exchange; while one is under way (waiting, asked, or retrying after
+// "restored"), a further tap would start a second purchase that pays as well.
+void tapPurchase(const std::shared_ptr<Exchange>& x) {
+    if (x->Buyit->phase == PackPurchase::Phase::Idle) armWait(x);
 }
 
 void xBit(LevelScene& s) {
@@ -74,7 +100,7 @@ void MoreC(LevelScene& s) {
     s.Purchase->setPosition(sc.width / 2, sc.height / 2 + 25);
     auto exchange = std::make_shared<Exchange>(
         Exchange{s.rt, s.globals, s.modules->Buyit(*s.record), s.CoinText});
-    s.Purchase->onTap = [exchange] { BuyStep(exchange, nullptr); };
+    s.Purchase->onTap = [exchange] { tapPurchase(exchange); };
     s.Purchase->shortcut = engine::Key::Enter;
 
     s.xB = s.closeButton("xB", xBit);

@@ -7,12 +7,12 @@ void LevelModules::keepShareButton(std::shared_ptr<engine::Button> made) {
     tweetB_ = std::move(made);
 }
 
-std::shared_ptr<bool> LevelModules::Buyit(const LevelRecord& record) {
+std::shared_ptr<PackPurchase> LevelModules::Buyit(const LevelRecord& record) {
     // A named flag and a level's own never meet, whatever the name.
     auto key = record.BuyitFlag.empty() ? std::make_pair(false, std::to_string(record.LevelNum))
                                         : std::make_pair(true, record.BuyitFlag);
     auto& flag = buyit_[key];
-    if (!flag) flag = std::make_shared<bool>(false);  // unset counts as false
+    if (!flag) flag = std::make_shared<PackPurchase>();
     return flag;
 }
 

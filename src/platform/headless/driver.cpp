@@ -1,7 +1,10 @@
 #include "platform/headless/driver.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "app/saved_file.hpp"
 
@@ -95,19 +98,85 @@ Driver::Driver(engine::Runtime& rt, HeadlessServices& services, EventSink& sink,
     : rt_(rt), services_(services), sink_(sink), game_(game) {}
 
 namespace {
-// What an error quotes of a line: its start, so a line of any length makes a short event. Never
-// cut inside a character.
-std::string startOf(const std::string& text) {
-    constexpr std::size_t kQuoted = 80;
-    if (text.size() <= kQuoted) return text;
+constexpr std::size_t kQuoted = 80;  // bytes of its line an error quotes, at most
+
+bool blank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// The start of a text from a script's line, so that a line of any length makes a short error.
+// Never cut inside a character.
+std::string startOf(std::string_view text) {
+    if (text.size() <= kQuoted) return std::string(text);
     std::size_t cut = kQuoted;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut) + "...";
+    return std::string(text.substr(0, cut)) + "...";
+}
+
+// A run of words without a space, its middle cut as startOf cuts: what opens and closes it (a
+// quote, a colon, the dots of a start cut before) stays, so that the words still read.
+std::string startOfRun(std::string_view run) {
+    auto punct = [](char c) { return std::ispunct(static_cast<unsigned char>(c)) != 0; };
+    std::size_t open = 0, close = 0;
+    while (open < 4 && open < run.size() && punct(run[open])) ++open;
+    while (close < 4 && open + close < run.size() && punct(run[run.size() - 1 - close])) ++close;
+    const std::string_view middle = run.substr(open, run.size() - open - close);
+    if (middle.size() <= kQuoted) return std::string(run);
+    return std::string(run.substr(0, open)) + startOf(middle) +
+           std::string(run.substr(run.size() - close));
+}
+
+// `text` with every occurrence of `piece` replaced by `by`, in time proportional to both
+// (a plain search could compare most of a long piece at every byte of a near copy of it).
+std::string replaced(const std::string& text, std::string_view piece, const std::string& by) {
+    std::vector<std::size_t> border(piece.size() + 1, 0);  // longest proper border per prefix
+    for (std::size_t i = 1, k = 0; i < piece.size(); ++i) {
+        while (k > 0 && piece[i] != piece[k]) k = border[k];
+        if (piece[i] == piece[k]) ++k;
+        border[i + 1] = k;
+    }
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t i = 0, k = 0; i < text.size(); ++i) {
+        while (k > 0 && text[i] != piece[k]) k = border[k];
+        if (text[i] == piece[k]) ++k;
+        if (k == piece.size()) {
+            const std::size_t at = i + 1 - piece.size();
+            out.append(text, copied, at - copied).append(by);
+            copied = i + 1;
+            k = 0;
+        }
+    }
+    return out.append(text, copied);
+}
+
+// An error's words with nothing long of its line left whole: its arguments (everything after
+// the command, as a service may repeat what it was given) and any run of more than kQuoted
+// bytes without a space (a name, a file, a part of either) are cut as the quote of the line is.
+// Whoever wrote the words, the driver or a service, need not think of it.
+std::string shortWords(const std::string& line, const std::string& words) {
+    std::size_t from = 0;
+    while (from < line.size() && blank(line[from])) ++from;
+    while (from < line.size() && !blank(line[from])) ++from;
+    while (from < line.size() && blank(line[from])) ++from;
+    const std::string_view arguments = std::string_view(line).substr(from);
+    const std::string told = arguments.size() > kQuoted && words.size() >= arguments.size()
+                                 ? replaced(words, arguments, startOf(arguments))
+                                 : words;
+    std::string out;
+    for (std::size_t i = 0; i < told.size();) {
+        std::size_t end = i;
+        while (end < told.size() && !blank(told[end])) ++end;
+        out += startOfRun(std::string_view(told).substr(i, end - i));
+        for (i = end; i < told.size() && blank(told[i]); ++i) out += told[i];
+    }
+    return out;
 }
 }  // namespace
 
+// Every error goes out here, whatever wrote its words.
 bool Driver::fail(const std::string& line, const std::string& why) {
-    sink_.emit("error", {{"message", "\"" + startOf(line) + "\": " + why}});
+    sink_.emit("error", {{"message", "\"" + startOf(line) + "\": " + shortWords(line, why)}});
     return true;
 }
 
@@ -152,19 +221,25 @@ Json Driver::dumpObjects() const {
     return objects;
 }
 
-Json Driver::stateEvent() const {
-    Json st;
-    st["scene"] = rt_.scenes().current();
+Json Driver::stateFields(std::vector<EventSink::TableField>& tables, nlohmann::json& row) const {
     const auto& g = game_.globals();
-    st["money"] = Json::parse(g.money->dump());
-    st["hint"] = Json::parse(g.hint->dump());
-    st["lvlc"] = Json::parse(g.lvlc->dump());
-    st["over1"] = Json::parse(g.over1->dump());
+    tables = {{"money", g.money.get()},
+              {"hint", g.hint.get()},
+              {"lvlc", g.lvlc.get()},
+              {"over1", g.over1.get()}};
     auto it = g.sceneState.find(rt_.scenes().current());
     if (it != g.sceneState.end() && it->second) {
-        nlohmann::json row = it->second();
-        if (!row.is_null()) st["row"] = Json::parse(row.dump());
+        row = it->second();
+        if (!row.is_null()) tables.emplace_back("row", &row);
     }
+    return {{"scene", rt_.scenes().current()}};
+}
+
+Json Driver::stateEvent() const {
+    std::vector<EventSink::TableField> tables;
+    nlohmann::json row;
+    Json st = stateFields(tables, row);
+    for (const auto& [name, value] : tables) st[name] = Json(*value);
     return st;
 }
 
@@ -282,7 +357,10 @@ bool Driver::run(const std::string& rawLine) {
         return true;
     }
     if (cmd == "state") {
-        sink_.emit("state", stateEvent());
+        std::vector<EventSink::TableField> tables;
+        nlohmann::json row;
+        const Json scene = stateFields(tables, row);
+        sink_.emit("state", scene, tables);
         return true;
     }
     if (cmd == "screenshot") {
@@ -297,7 +375,7 @@ bool Driver::run(const std::string& rawLine) {
         ended_ = true;
         return false;
     }
-    return fail(line, "unknown command \"" + startOf(cmd) + "\"");
+    return fail(line, "unknown command \"" + cmd + "\"");
 }
 
 void Driver::runAll(std::istream& in) {

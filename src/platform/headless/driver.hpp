@@ -7,6 +7,7 @@
 #include <functional>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "app/startup.hpp"
 #include "engine/runtime.hpp"
@@ -37,9 +38,15 @@ class Driver {
 
     // Every object on the stage in drawing order, as "dump" prints them.
     Json dumpObjects() const;
+    // What `state` prints, as one value (the tables copied into it).
     Json stateEvent() const;
 
   private:
+    // What `state` tells: the scene, returned, and the saved tables as they stand and the
+    // level's row state (kept in `row`) as fields of their own kind, so none is copied.
+    Json stateFields(std::vector<EventSink::TableField>& tables, nlohmann::json& row) const;
+    // Writes the error of a line that could not run: the line's start, quoted, then `why`, in
+    // which anything long the line gave is cut as the quote is. Every error goes through here.
     bool fail(const std::string& line, const std::string& why);
     engine::DisplayObject* newest(const std::string& name) const;
     void touch(engine::TouchPhase phase, double x, double y);

@@ -12,12 +12,28 @@ double tidy(double v) {
 }
 
 void EventSink::emit(const std::string& ev, const Json& fields) {
+    emit(ev, fields, {});
+}
+
+void EventSink::emit(const std::string& ev, const Json& fields,
+                     const std::vector<TableField>& tables) {
     if (closed_) return;
-    Json line;
-    line["t"] = tidy(clock_ ? clock_() : 0);
-    line["ev"] = ev;
-    for (const auto& [k, v] : fields.items()) line[k] = v;
-    out_ << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    auto text = [](const auto& v) {
+        return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    };
+    // The fields are written where they stand, after "t" and "ev": a copy of a large one (a saved
+    // table) would cost as much again as writing it.
+    std::string line = text(Json{{"t", tidy(clock_ ? clock_() : 0)}, {"ev", ev}});
+    line.pop_back();
+    auto add = [&](const std::string& name, const std::string& value) {
+        line += ',';
+        line += text(Json(name));
+        line += ':';
+        line += value;
+    };
+    for (const auto& [k, v] : fields.items()) add(k, text(v));
+    for (const auto& [k, v] : tables) add(k, text(*v));
+    out_ << line << "}\n";
     out_.flush();
     if (!out_) {
         // Whoever read the events has gone (a closed pipe): the game still plays on to its end

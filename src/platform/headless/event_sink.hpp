@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace headless {
 
@@ -17,6 +19,10 @@ class EventSink {
     // `fields` is an object; its members follow "t" and "ev". Once a write has failed, nothing
     // more is written.
     void emit(const std::string& ev, const Json& fields = Json::object());
+    // The same, followed by fields of the saved tables' kind of JSON, written where they stand:
+    // a table is never copied to be told.
+    using TableField = std::pair<std::string, const nlohmann::json*>;
+    void emit(const std::string& ev, const Json& fields, const std::vector<TableField>& tables);
 
   private:
     std::ostream& out_;
