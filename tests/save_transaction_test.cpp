@@ -125,9 +125,11 @@ std::vector<std::string> tracingSaves(const fs::path& docs) {
 
 struct Round {
     std::string call;
-    int when;        // the call's number among its kind
-    int status = 0;  // the killed run's
-    json read;       // what the next start read
+    int when;          // the call's number among its kind
+    std::string line;  // the call as the trace showed it
+    int status = 0;    // the killed or failed run's
+    std::string err;   // what it said
+    json read;         // what the next start read
     std::set<std::string> left;
 };
 
@@ -155,13 +157,15 @@ class KilledSave : public ::testing::Test {
         for (std::string line; std::getline(trace, line);) {
             for (const char* call : kSaveCalls) {
                 if (line.find(std::string(" ") + call + "(") == std::string::npos) continue;
-                rounds.push_back({call, ++count[call], 0, json(), {}});
+                rounds.push_back({call, ++count[call], line, 0, "", json(), {}});
             }
         }
         return rounds;
     }
-    // Every round: the script on a copy of `base`, killed at its call; then the next start.
-    void kill(std::vector<Round>& rounds, const fs::path& base, const fs::path& script) {
+    // Every round: the script on a copy of `base` with `inject` (strace's) at its call; then the
+    // next start.
+    void inject(std::vector<Round>& rounds, const fs::path& base, const fs::path& script,
+                const std::string& what) {
         std::atomic<size_t> next{0};
         auto work = [&] {
             for (size_t i; (i = next++) < rounds.size();) {
@@ -173,9 +177,10 @@ class KilledSave : public ::testing::Test {
                 std::vector<std::string> args = tracingSaves(docs);
                 args.insert(args.end(),
                             {"-o", "/dev/null", "-e", "trace=" + r.call, "-e",
-                             "inject=" + r.call + ":signal=SIGKILL:when=" + std::to_string(r.when),
+                             "inject=" + r.call + ":" + what + ":when=" + std::to_string(r.when),
                              GALDREN_BINARY, "--headless", "--documents", docs.string()});
                 r.status = runProgram(args, script, round / "out", round / "err");
+                r.err = readFile(round / "err");
                 r.read = nextStartReads(docs, round);
                 r.left = filesIn(docs);
                 std::error_code ec;
@@ -185,6 +190,9 @@ class KilledSave : public ::testing::Test {
         std::vector<std::thread> workers;
         for (int i = 0; i < 4; ++i) workers.emplace_back(work);
         for (auto& w : workers) w.join();
+    }
+    void kill(std::vector<Round>& rounds, const fs::path& base, const fs::path& script) {
+        inject(rounds, base, script, "signal=SIGKILL");
         for (const auto& r : rounds) {
             SCOPED_TRACE("killed at " + r.call + " number " + std::to_string(r.when));
             // strace ends as its program did: by the signal, or with 128 and its number.
@@ -225,6 +233,49 @@ TEST_F(KilledSave, AKillAtAnyCallOfAWinOrAHintPurchaseLeavesTheStateBeforeOrAfte
     }
     // The kills fell before, between and after both changes.
     EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(KilledSave, AFailureAtAnyCallOfAWinOrAHintPurchaseIsToldAndNeverLeavesAMix) {
+    if (!straceCanInject()) GTEST_SKIP() << "strace is missing or may not trace here (ptrace)";
+    const fs::path base = dir / "base";
+    writeFile(dir / "setup", "set money 200\nquit\n");
+    ASSERT_EQ(runProgram({GALDREN_BINARY, "--headless", "--documents", base.string()},
+                         dir / "setup", dir / "setup.out", dir / "setup.err"),
+              0);
+    writeFile(dir / "play", kPlay);
+    std::vector<Round> calls = roundsOf(base, dir / "play", dir / "traced.out");
+    const std::vector<json> expected = statesIn(dir / "traced.out");
+    ASSERT_EQ(expected.size(), 3u);
+    // The start's reads are left out: a table whose file cannot be read is never written (the
+    // store's own tests), and one of those is the rest of this test's business.
+    std::vector<Round> rounds;
+    for (const char* error : {"EIO", "ENOSPC"}) {
+        std::vector<Round> these;
+        for (const auto& r : calls)
+            if (r.call != "openat" || r.line.find("O_RDONLY") == std::string::npos)
+                these.push_back(r);
+        inject(these, base, dir / "play", std::string("error=") + error);
+        for (auto& r : these) r.call += std::string(" failing with ") + error;
+        rounds.insert(rounds.end(), these.begin(), these.end());
+    }
+    ASSERT_GT(rounds.size(), 40u);
+    RecordProperty("failures", static_cast<int>(rounds.size()));
+    int told = 0;
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(r.call + " number " + std::to_string(r.when) + ": " + r.line);
+        // A run that ends well saved everything; one that did not says what it lost.
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status << r.err;
+        if (r.status == 0) {
+            EXPECT_EQ(r.read, expected[2]) << r.err;
+        } else {
+            EXPECT_NE(r.err.find("as the game quits"), std::string::npos) << r.err;
+            EXPECT_TRUE(r.read == expected[0] || r.read == expected[1] || r.read == expected[2])
+                << r.read << r.err;
+        }
+        told += r.err.find("cannot save") != std::string::npos;
+        EXPECT_EQ(r.err.find("cut off"), std::string::npos) << r.err;
+    }
+    EXPECT_GT(told, 0) << "no injected failure was told";
 }
 
 TEST_F(KilledSave, AKillWhileTheStartFinishesAJournalIsFinishedByTheStartAfter) {
