@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "engine/log.hpp"
 #include "level_screen_support.hpp"
 #include "support/harness.hpp"
+#include "support/open_fault.hpp"
 
 extern char** environ;
 
@@ -402,4 +405,144 @@ TEST_F(PowerCut, AJournalWhoseFileCannotBeWrittenLeavesItsTableToBeSavedAndStays
     }
     EXPECT_EQ(storesRead(dir), kReadAfter);
     EXPECT_TRUE(log.contains("cannot finish the save")) << log.lines().front();
+}
+
+TEST_F(PowerCut, AJournalThatChecksOutButHoldsWhatTheGameNeverWritesIsSetAsideUntouched) {
+    const std::string journal = app::encodeJournal(kAfter);
+    std::string damaged = journal;
+    damaged[damaged.size() / 2] ^= 0x20;
+    // The win's journal with its level's entry replaced by another.
+    auto withVad = [this](const std::string& file, const std::string& text) {
+        app::JournalEntries entries = kAfter;
+        entries[2] = {file, text};
+        return app::encodeJournal(entries);
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {"damaged", damaged},
+        {"not JSON", withVad("Vad.txt", "level two")},
+        {"an array", withVad("Vad.txt", "[2]")},
+        {"a NUL", withVad("Vad.txt", std::string("{\"money\":2}\0", 12))},
+        {"nested 65 deep",
+         withVad("Vad.txt", "{\"money\":" + std::string(64, '[') + std::string(64, ']') + "}")},
+        {"larger than the game reads",
+         withVad("Vad.txt", "{\"money\":\"" + std::string(10 << 20, 'a') + "\"}")},
+        {"another file of the folder", withVad("evil.txt", "{\"money\":2}")},
+        {"a file outside the folder", withVad("../Vad.txt", "{\"money\":2}")},
+        {"a table named twice", withVad("hint.txt", "{\"money\":5}")},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        before();
+        writeFile(dir / app::kJournalFile, bytes);
+        engine::LogCapture log;
+        EXPECT_EQ(storesRead(dir), kReadBefore);
+        const std::string aside = std::string(app::kJournalFile) + ".bad";
+        EXPECT_EQ(filesIn(dir),
+                  (std::set<std::string>{"coinsample.txt", "hint.txt", "Vad.txt", aside}));
+        EXPECT_EQ(readFile(dir / aside), bytes);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains("set aside as " + (dir / aside).string())) << log.lines()[0];
+        EXPECT_FALSE(log.contains("cut off")) << log.lines()[0];
+        EXPECT_FALSE(fs::exists(dir.parent_path() / "Vad.txt"));
+    }
+    // Never over an earlier copy.
+    writeFile(dir / app::kJournalFile, damaged);
+    storesRead(dir);
+    EXPECT_EQ(readFile(dir / (std::string(app::kJournalFile) + ".bad.1")), damaged);
+}
+
+TEST_F(PowerCut, AJournalTheGameCannotReadStopsTheWritingAndTheExitNamesWhatIsLost) {
+    before();
+    writeFile(dir / app::kJournalFile, app::encodeJournal(kAfter));
+    {
+        testing_support::OpenFault unreadable(dir / app::kJournalFile, EACCES);
+        engine::LogCapture log;
+        engine::Runtime rt{engine::Services{}, engine::Screen{}, nullptr};
+        app::StoreRegistry stores(rt, dir.string());
+        std::vector<std::string> saved;
+        stores.onSaved = [&](const std::string& f) { saved.push_back(f); };
+        auto coins = stores.load("coinsample");
+        stores.load("hint");
+        stores.load("Vad");
+        EXPECT_EQ((*coins)["money"], 101);  // the files as they stand
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains("progress.journal cannot be read: Permission denied"));
+        EXPECT_TRUE(log.contains("saves nothing")) << log.lines()[0];
+        rt.systemEvent(engine::SystemEventType::ApplicationStart);
+        (*coins)["money"] = 121;
+        rt.advance(17);
+        rt.systemEvent(engine::SystemEventType::ApplicationSuspend);
+        rt.advance(20000);
+        EXPECT_TRUE(saved.empty());
+        EXPECT_EQ(log.lines().size(), 1u);
+        rt.systemEvent(engine::SystemEventType::ApplicationExit);
+        EXPECT_TRUE(stores.lostChanges());
+        ASSERT_EQ(log.lines().size(), 2u);
+        EXPECT_TRUE(log.contains("cannot save coinsample.txt in")) << log.lines()[1];
+        EXPECT_TRUE(log.contains("progress.journal cannot be read")) << log.lines()[1];
+        EXPECT_EQ(readFile(dir / "coinsample.txt"), "{\"money\":101}");
+    }
+    // Once it can be read, the change it holds is finished: nothing was written under it.
+    EXPECT_EQ(storesRead(dir), kReadAfter);
+}
+
+TEST_F(PowerCut, ATableAJournalHoldsForAFileTheGameCannotReadWaitsInEveryLaterJournal) {
+    before();
+    writeFile(dir / app::kJournalFile, app::encodeJournal(kAfter));
+    std::optional<testing_support::OpenFault> unreadable;
+    unreadable.emplace(dir / "Vad.txt", EACCES);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        engine::LogCapture log;
+        engine::Runtime rt{engine::Services{}, engine::Screen{}, nullptr};
+        app::StoreRegistry stores(rt, dir.string());
+        auto coins = stores.load("coinsample");
+        stores.load("hint");
+        auto level = stores.load("Vad");
+        // The level plays from the journal's copy, the newest it has.
+        EXPECT_EQ((*level)["money"], 2 + run);
+        EXPECT_TRUE(log.contains("plays from the journal's copy")) << log.lines().front();
+        EXPECT_FALSE(log.contains("defaults")) << log.lines().front();
+        rt.systemEvent(engine::SystemEventType::ApplicationStart);
+        // A video's coins alone, then a level: each goes out with the level's copy.
+        (*coins)["money"] = (*coins)["money"].get<int>() + 10;
+        rt.advance(17);
+        (*level)["money"] = 3 + run;
+        rt.advance(17);
+        rt.systemEvent(engine::SystemEventType::ApplicationExit);
+        EXPECT_FALSE(stores.lostChanges());
+        EXPECT_TRUE(log.contains("Vad.txt waits in")) << log.lines().back();
+        EXPECT_EQ(readFile(dir / "Vad.txt"), "{\"money\":0}");
+        EXPECT_TRUE(fs::exists(dir / app::kJournalFile));
+    }
+    unreadable.reset();
+    EXPECT_EQ(storesRead(dir), json::array({131, 0, 4}));
+    EXPECT_FALSE(fs::exists(dir / app::kJournalFile));
+}
+
+TEST(SavedTables, AWinWhoseJournalCannotBeWrittenIsNeverSavedInPartByALaterChange) {
+    const fs::path docs = testing_support::makeTempDir("journal-in-the-way");
+    testing_support::HarnessOptions o;
+    o.documentsDir = docs.string();
+    engine::LogCapture log;
+    {
+        testing_support::Harness h(o);
+        h.run("set money 200\nwait 20.5");
+        fs::create_directories(docs / app::kJournalFile);
+        h.run("goto game1\n" + level_screen_test::kSolveLevel1 + "wait 2500.5");
+        ASSERT_EQ(h.state()["scene"], "game2");
+        EXPECT_TRUE(log.contains("cannot save coinsample.txt and Vad.txt in " + docs.string() +
+                                 " (cannot replace " + (docs / app::kJournalFile).string() +
+                                 ": Is a directory)"))
+            << log.lines().front();
+        h.run("set money 230\nwait 20.5\nquit");  // one table: it goes out with the win or not
+        EXPECT_TRUE(log.contains("cannot save coinsample.txt and Vad.txt in " + docs.string() +
+                                 " as the game quits"))
+            << log.lines().back();
+    }
+    EXPECT_EQ(readFile(docs / "coinsample.txt"),
+              "{\"money\":200,\"someDefaultValue\":"
+              "\"Anything, can be tables too\"}");
+    EXPECT_FALSE(fs::exists(docs / "Vad.txt"));
+    fs::remove_all(docs);
 }
