@@ -546,3 +546,46 @@ TEST(SavedTables, AWinWhoseJournalCannotBeWrittenIsNeverSavedInPartByALaterChang
     EXPECT_FALSE(fs::exists(docs / "Vad.txt"));
     fs::remove_all(docs);
 }
+
+// As the player meets it: the game run as another user than the one whose files it finds.
+TEST_F(PowerCut, AJournalOrATableOfAnotherUserIsCarriedOrStopsTheWritingAsTheRealGameRuns) {
+    const fs::path none = "/dev/null";
+    if (geteuid() != 0 || runProgram({"setpriv", "--version"}, none, none, none) != 0)
+        GTEST_SKIP() << "needs root and setpriv to run the game as another user";
+    struct Case {
+        const char* what;
+        const char* unreadable;  // the file of root's, mode 600, that the game cannot read
+        int status;
+        const char* told;
+        json next;  // what the start after reads, the file readable again
+    };
+    const Case cases[] = {
+        // The level's newest table is the journal's copy: it plays, and waits in every journal.
+        {"a table the journal holds", "Vad.txt", 0, "Vad.txt waits in",
+         json::array({150, 0, 2, 0})},
+        // What the journal holds is not known: nothing is written under it.
+        {"the journal itself", app::kJournalFile, 1, "progress.journal cannot be read",
+         json::array({111, 0, 2, 0})},
+    };
+    const fs::path work = testing_support::makeTempDir("powercut-work");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        before();
+        writeFile(dir / app::kJournalFile, app::encodeJournal(kAfter));
+        fs::permissions(dir, fs::perms::all);
+        fs::permissions(dir / c.unreadable, fs::perms::owner_read | fs::perms::owner_write);
+        writeFile(work / "play", "set money 150\nwait 20.5\nquit\n");
+        const int status =
+            runProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                        GALDREN_BINARY, "--headless", "--documents", dir.string()},
+                       work / "play", work / "out", work / "err");
+        const std::string err = readFile(work / "err");
+        EXPECT_EQ(status, c.status) << err;
+        EXPECT_NE(err.find(c.told), std::string::npos) << err;
+        EXPECT_EQ(readFile(dir / "Vad.txt"), "{\"money\":0}");
+        fs::permissions(dir / c.unreadable, fs::perms::owner_all | fs::perms::others_read);
+        EXPECT_EQ(nextStartReads(dir, work), c.next);
+        EXPECT_FALSE(fs::exists(dir / app::kJournalFile));
+    }
+    fs::remove_all(work);
+}
