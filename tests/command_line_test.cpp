@@ -132,17 +132,17 @@ TEST(CommandLine, WhatItDoesNotUnderstandGivesUsageAndStatus2) {
 }
 
 // A documents path that is a file: nothing can be saved, and the exit says so once for every
-// table, without promising a next try the quitting game will not make, and fails the run.
-TEST(CommandLine, AtTheExitOneLineNamesEveryTableThatCouldNotBeSaved) {
+// table whose change is lost (the others lose nothing), without promising a next try the quitting
+// game will not make, and fails the run.
+TEST(CommandLine, AtTheExitOneLineNamesEveryTableWhoseChangeCouldNotBeSaved) {
     auto dir = testing_support::makeTempDir("cli");
     const std::string file = (fs::path(dir) / "not-a-folder").string();
     std::ofstream(file) << "x";
-    auto r = runGame({"--headless", "--documents", file}, "set money 5\nquit\n");
+    auto r = runGame({"--headless", "--documents", file}, "set money 5\nset lvlc 2\nquit\n");
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.err,
-              "galdren-quiz: cannot save coinsample.txt, Vad.txt, hint.txt and over1.txt in " +
-                  file + " as the game quits (cannot make the folder " + file +
-                  ": Not a directory); what changed since their last save is lost\n");
+    EXPECT_EQ(r.err, "galdren-quiz: cannot save coinsample.txt and Vad.txt in " + file +
+                         " as the game quits (cannot make the folder " + file +
+                         ": Not a directory); what changed since their last save is lost\n");
     EXPECT_EQ(readFile(file), "x");
     fs::remove_all(dir);
 }

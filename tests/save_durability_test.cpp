@@ -237,8 +237,8 @@ TEST_F(Durability, EveryStopSignalEndsTheWindowGameWithItsSaves) {
     }
 }
 
-TEST_F(Durability, AWindowGameThatCouldNotSaveAChangeEndsWithStatus1AfterNamingIt) {
-    // The documents path is a file: nothing the game changes can be saved.
+TEST_F(Durability, AWindowGameThatCouldNotSaveButChangedNothingSaysNothingIsLost) {
+    // The documents path is a file: nothing can be saved, but nothing changed either.
     fs::create_directories(dir);
     std::ofstream(docs) << "x";
     Game game(
@@ -247,8 +247,9 @@ TEST_F(Durability, AWindowGameThatCouldNotSaveAChangeEndsWithStatus1AfterNamingI
     ASSERT_TRUE(game.started());
     ASSERT_TRUE(game.waitFor("first frame", true)) << game.errors();
     game.signal(SIGTERM);
-    EXPECT_EQ(game.wait(), 1) << game.errors();
-    EXPECT_NE(game.errors().find("as the game quits"), std::string::npos) << game.errors();
+    EXPECT_EQ(game.wait(), 0) << game.errors();
+    EXPECT_EQ(game.errors().find("cannot save"), std::string::npos) << game.errors();
+    EXPECT_EQ(slurp(docs), "x");
 }
 
 TEST(SignalWatch, AStopSignalRaisesTheFlagAndASecondEndsTheProcess) {

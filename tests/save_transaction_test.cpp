@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "engine/log.hpp"
 #include "level_screen_support.hpp"
 #include "support/harness.hpp"
+#include "support/open_fault.hpp"
 
 extern char** environ;
 
@@ -125,9 +128,11 @@ std::vector<std::string> tracingSaves(const fs::path& docs) {
 
 struct Round {
     std::string call;
-    int when;        // the call's number among its kind
-    int status = 0;  // the killed run's
-    json read;       // what the next start read
+    int when;          // the call's number among its kind
+    std::string line;  // the call as the trace showed it
+    int status = 0;    // the killed or failed run's
+    std::string err;   // what it said
+    json read;         // what the next start read
     std::set<std::string> left;
 };
 
@@ -155,13 +160,15 @@ class KilledSave : public ::testing::Test {
         for (std::string line; std::getline(trace, line);) {
             for (const char* call : kSaveCalls) {
                 if (line.find(std::string(" ") + call + "(") == std::string::npos) continue;
-                rounds.push_back({call, ++count[call], 0, json(), {}});
+                rounds.push_back({call, ++count[call], line, 0, "", json(), {}});
             }
         }
         return rounds;
     }
-    // Every round: the script on a copy of `base`, killed at its call; then the next start.
-    void kill(std::vector<Round>& rounds, const fs::path& base, const fs::path& script) {
+    // Every round: the script on a copy of `base` with `inject` (strace's) at its call; then the
+    // next start.
+    void inject(std::vector<Round>& rounds, const fs::path& base, const fs::path& script,
+                const std::string& what) {
         std::atomic<size_t> next{0};
         auto work = [&] {
             for (size_t i; (i = next++) < rounds.size();) {
@@ -173,9 +180,10 @@ class KilledSave : public ::testing::Test {
                 std::vector<std::string> args = tracingSaves(docs);
                 args.insert(args.end(),
                             {"-o", "/dev/null", "-e", "trace=" + r.call, "-e",
-                             "inject=" + r.call + ":signal=SIGKILL:when=" + std::to_string(r.when),
+                             "inject=" + r.call + ":" + what + ":when=" + std::to_string(r.when),
                              GALDREN_BINARY, "--headless", "--documents", docs.string()});
                 r.status = runProgram(args, script, round / "out", round / "err");
+                r.err = readFile(round / "err");
                 r.read = nextStartReads(docs, round);
                 r.left = filesIn(docs);
                 std::error_code ec;
@@ -185,6 +193,9 @@ class KilledSave : public ::testing::Test {
         std::vector<std::thread> workers;
         for (int i = 0; i < 4; ++i) workers.emplace_back(work);
         for (auto& w : workers) w.join();
+    }
+    void kill(std::vector<Round>& rounds, const fs::path& base, const fs::path& script) {
+        inject(rounds, base, script, "signal=SIGKILL");
         for (const auto& r : rounds) {
             SCOPED_TRACE("killed at " + r.call + " number " + std::to_string(r.when));
             // strace ends as its program did: by the signal, or with 128 and its number.
@@ -225,6 +236,49 @@ TEST_F(KilledSave, AKillAtAnyCallOfAWinOrAHintPurchaseLeavesTheStateBeforeOrAfte
     }
     // The kills fell before, between and after both changes.
     EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(KilledSave, AFailureAtAnyCallOfAWinOrAHintPurchaseIsToldAndNeverLeavesAMix) {
+    if (!straceCanInject()) GTEST_SKIP() << "strace is missing or may not trace here (ptrace)";
+    const fs::path base = dir / "base";
+    writeFile(dir / "setup", "set money 200\nquit\n");
+    ASSERT_EQ(runProgram({GALDREN_BINARY, "--headless", "--documents", base.string()},
+                         dir / "setup", dir / "setup.out", dir / "setup.err"),
+              0);
+    writeFile(dir / "play", kPlay);
+    std::vector<Round> calls = roundsOf(base, dir / "play", dir / "traced.out");
+    const std::vector<json> expected = statesIn(dir / "traced.out");
+    ASSERT_EQ(expected.size(), 3u);
+    // The start's reads are left out: a table whose file cannot be read is never written (the
+    // store's own tests), and one of those is the rest of this test's business.
+    std::vector<Round> rounds;
+    for (const char* error : {"EIO", "ENOSPC"}) {
+        std::vector<Round> these;
+        for (const auto& r : calls)
+            if (r.call != "openat" || r.line.find("O_RDONLY") == std::string::npos)
+                these.push_back(r);
+        inject(these, base, dir / "play", std::string("error=") + error);
+        for (auto& r : these) r.call += std::string(" failing with ") + error;
+        rounds.insert(rounds.end(), these.begin(), these.end());
+    }
+    ASSERT_GT(rounds.size(), 40u);
+    RecordProperty("failures", static_cast<int>(rounds.size()));
+    int told = 0;
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(r.call + " number " + std::to_string(r.when) + ": " + r.line);
+        // A run that ends well saved everything; one that did not says what it lost.
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status << r.err;
+        if (r.status == 0) {
+            EXPECT_EQ(r.read, expected[2]) << r.err;
+        } else {
+            EXPECT_NE(r.err.find("as the game quits"), std::string::npos) << r.err;
+            EXPECT_TRUE(r.read == expected[0] || r.read == expected[1] || r.read == expected[2])
+                << r.read << r.err;
+        }
+        told += r.err.find("cannot save") != std::string::npos;
+        EXPECT_EQ(r.err.find("cut off"), std::string::npos) << r.err;
+    }
+    EXPECT_GT(told, 0) << "no injected failure was told";
 }
 
 TEST_F(KilledSave, AKillWhileTheStartFinishesAJournalIsFinishedByTheStartAfter) {
@@ -351,4 +405,187 @@ TEST_F(PowerCut, AJournalWhoseFileCannotBeWrittenLeavesItsTableToBeSavedAndStays
     }
     EXPECT_EQ(storesRead(dir), kReadAfter);
     EXPECT_TRUE(log.contains("cannot finish the save")) << log.lines().front();
+}
+
+TEST_F(PowerCut, AJournalThatChecksOutButHoldsWhatTheGameNeverWritesIsSetAsideUntouched) {
+    const std::string journal = app::encodeJournal(kAfter);
+    std::string damaged = journal;
+    damaged[damaged.size() / 2] ^= 0x20;
+    // The win's journal with its level's entry replaced by another.
+    auto withVad = [this](const std::string& file, const std::string& text) {
+        app::JournalEntries entries = kAfter;
+        entries[2] = {file, text};
+        return app::encodeJournal(entries);
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {"damaged", damaged},
+        {"not JSON", withVad("Vad.txt", "level two")},
+        {"an array", withVad("Vad.txt", "[2]")},
+        {"a NUL", withVad("Vad.txt", std::string("{\"money\":2}\0", 12))},
+        {"nested 65 deep",
+         withVad("Vad.txt", "{\"money\":" + std::string(64, '[') + std::string(64, ']') + "}")},
+        {"larger than the game reads",
+         withVad("Vad.txt", "{\"money\":\"" + std::string(10 << 20, 'a') + "\"}")},
+        {"another file of the folder", withVad("evil.txt", "{\"money\":2}")},
+        {"a file outside the folder", withVad("../Vad.txt", "{\"money\":2}")},
+        {"a table named twice", withVad("hint.txt", "{\"money\":5}")},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        before();
+        writeFile(dir / app::kJournalFile, bytes);
+        engine::LogCapture log;
+        EXPECT_EQ(storesRead(dir), kReadBefore);
+        const std::string aside = std::string(app::kJournalFile) + ".bad";
+        EXPECT_EQ(filesIn(dir),
+                  (std::set<std::string>{"coinsample.txt", "hint.txt", "Vad.txt", aside}));
+        EXPECT_EQ(readFile(dir / aside), bytes);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains("set aside as " + (dir / aside).string())) << log.lines()[0];
+        EXPECT_FALSE(log.contains("cut off")) << log.lines()[0];
+        EXPECT_FALSE(fs::exists(dir.parent_path() / "Vad.txt"));
+    }
+    // Never over an earlier copy.
+    writeFile(dir / app::kJournalFile, damaged);
+    storesRead(dir);
+    EXPECT_EQ(readFile(dir / (std::string(app::kJournalFile) + ".bad.1")), damaged);
+}
+
+TEST_F(PowerCut, AJournalTheGameCannotReadStopsTheWritingAndTheExitNamesWhatIsLost) {
+    before();
+    writeFile(dir / app::kJournalFile, app::encodeJournal(kAfter));
+    {
+        testing_support::OpenFault unreadable(dir / app::kJournalFile, EACCES);
+        engine::LogCapture log;
+        engine::Runtime rt{engine::Services{}, engine::Screen{}, nullptr};
+        app::StoreRegistry stores(rt, dir.string());
+        std::vector<std::string> saved;
+        stores.onSaved = [&](const std::string& f) { saved.push_back(f); };
+        auto coins = stores.load("coinsample");
+        stores.load("hint");
+        stores.load("Vad");
+        EXPECT_EQ((*coins)["money"], 101);  // the files as they stand
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains("progress.journal cannot be read: Permission denied"));
+        EXPECT_TRUE(log.contains("saves nothing")) << log.lines()[0];
+        rt.systemEvent(engine::SystemEventType::ApplicationStart);
+        (*coins)["money"] = 121;
+        rt.advance(17);
+        rt.systemEvent(engine::SystemEventType::ApplicationSuspend);
+        rt.advance(20000);
+        EXPECT_TRUE(saved.empty());
+        EXPECT_EQ(log.lines().size(), 1u);
+        rt.systemEvent(engine::SystemEventType::ApplicationExit);
+        EXPECT_TRUE(stores.lostChanges());
+        ASSERT_EQ(log.lines().size(), 2u);
+        EXPECT_TRUE(log.contains("cannot save coinsample.txt in")) << log.lines()[1];
+        EXPECT_TRUE(log.contains("progress.journal cannot be read")) << log.lines()[1];
+        EXPECT_EQ(readFile(dir / "coinsample.txt"), "{\"money\":101}");
+    }
+    // Once it can be read, the change it holds is finished: nothing was written under it.
+    EXPECT_EQ(storesRead(dir), kReadAfter);
+}
+
+TEST_F(PowerCut, ATableAJournalHoldsForAFileTheGameCannotReadWaitsInEveryLaterJournal) {
+    before();
+    writeFile(dir / app::kJournalFile, app::encodeJournal(kAfter));
+    std::optional<testing_support::OpenFault> unreadable;
+    unreadable.emplace(dir / "Vad.txt", EACCES);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        engine::LogCapture log;
+        engine::Runtime rt{engine::Services{}, engine::Screen{}, nullptr};
+        app::StoreRegistry stores(rt, dir.string());
+        auto coins = stores.load("coinsample");
+        stores.load("hint");
+        auto level = stores.load("Vad");
+        // The level plays from the journal's copy, the newest it has.
+        EXPECT_EQ((*level)["money"], 2 + run);
+        EXPECT_TRUE(log.contains("plays from the journal's copy")) << log.lines().front();
+        EXPECT_FALSE(log.contains("defaults")) << log.lines().front();
+        rt.systemEvent(engine::SystemEventType::ApplicationStart);
+        // A video's coins alone, then a level: each goes out with the level's copy.
+        (*coins)["money"] = (*coins)["money"].get<int>() + 10;
+        rt.advance(17);
+        (*level)["money"] = 3 + run;
+        rt.advance(17);
+        rt.systemEvent(engine::SystemEventType::ApplicationExit);
+        EXPECT_FALSE(stores.lostChanges());
+        EXPECT_TRUE(log.contains("Vad.txt waits in")) << log.lines().back();
+        EXPECT_EQ(readFile(dir / "Vad.txt"), "{\"money\":0}");
+        EXPECT_TRUE(fs::exists(dir / app::kJournalFile));
+    }
+    unreadable.reset();
+    EXPECT_EQ(storesRead(dir), json::array({131, 0, 4}));
+    EXPECT_FALSE(fs::exists(dir / app::kJournalFile));
+}
+
+TEST(SavedTables, AWinWhoseJournalCannotBeWrittenIsNeverSavedInPartByALaterChange) {
+    const fs::path docs = testing_support::makeTempDir("journal-in-the-way");
+    testing_support::HarnessOptions o;
+    o.documentsDir = docs.string();
+    engine::LogCapture log;
+    {
+        testing_support::Harness h(o);
+        h.run("set money 200\nwait 20.5");
+        fs::create_directories(docs / app::kJournalFile);
+        h.run("goto game1\n" + level_screen_test::kSolveLevel1 + "wait 2500.5");
+        ASSERT_EQ(h.state()["scene"], "game2");
+        EXPECT_TRUE(log.contains("cannot save coinsample.txt and Vad.txt in " + docs.string() +
+                                 " (cannot replace " + (docs / app::kJournalFile).string() +
+                                 ": Is a directory)"))
+            << log.lines().front();
+        h.run("set money 230\nwait 20.5\nquit");  // one table: it goes out with the win or not
+        EXPECT_TRUE(log.contains("cannot save coinsample.txt and Vad.txt in " + docs.string() +
+                                 " as the game quits"))
+            << log.lines().back();
+    }
+    EXPECT_EQ(readFile(docs / "coinsample.txt"),
+              "{\"money\":200,\"someDefaultValue\":"
+              "\"Anything, can be tables too\"}");
+    EXPECT_FALSE(fs::exists(docs / "Vad.txt"));
+    fs::remove_all(docs);
+}
+
+// As the player meets it: the game run as another user than the one whose files it finds.
+TEST_F(PowerCut, AJournalOrATableOfAnotherUserIsCarriedOrStopsTheWritingAsTheRealGameRuns) {
+    const fs::path none = "/dev/null";
+    if (geteuid() != 0 || runProgram({"setpriv", "--version"}, none, none, none) != 0)
+        GTEST_SKIP() << "needs root and setpriv to run the game as another user";
+    struct Case {
+        const char* what;
+        const char* unreadable;  // the file of root's, mode 600, that the game cannot read
+        int status;
+        const char* told;
+        json next;  // what the start after reads, the file readable again
+    };
+    const Case cases[] = {
+        // The level's newest table is the journal's copy: it plays, and waits in every journal.
+        {"a table the journal holds", "Vad.txt", 0, "Vad.txt waits in",
+         json::array({150, 0, 2, 0})},
+        // What the journal holds is not known: nothing is written under it.
+        {"the journal itself", app::kJournalFile, 1, "progress.journal cannot be read",
+         json::array({111, 0, 2, 0})},
+    };
+    const fs::path work = testing_support::makeTempDir("powercut-work");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        before();
+        writeFile(dir / app::kJournalFile, app::encodeJournal(kAfter));
+        fs::permissions(dir, fs::perms::all);
+        fs::permissions(dir / c.unreadable, fs::perms::owner_read | fs::perms::owner_write);
+        writeFile(work / "play", "set money 150\nwait 20.5\nquit\n");
+        const int status =
+            runProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                        GALDREN_BINARY, "--headless", "--documents", dir.string()},
+                       work / "play", work / "out", work / "err");
+        const std::string err = readFile(work / "err");
+        EXPECT_EQ(status, c.status) << err;
+        EXPECT_NE(err.find(c.told), std::string::npos) << err;
+        EXPECT_EQ(readFile(dir / "Vad.txt"), "{\"money\":0}");
+        fs::permissions(dir / c.unreadable, fs::perms::owner_all | fs::perms::others_read);
+        EXPECT_EQ(nextStartReads(dir, work), c.next);
+        EXPECT_FALSE(fs::exists(dir / app::kJournalFile));
+    }
+    fs::remove_all(work);
 }

@@ -451,19 +451,18 @@ TEST_F(Store, EverySetAsideCopyIsKept) {
     EXPECT_EQ(json::parse(readFile(file("Vad.txt"))), kNewTable);
 }
 
-TEST_F(Store, AChangeIsWrittenOnceAtTheEndOfTheFrameItCameIn) {
+TEST_F(Store, AChangeIsWrittenOnceAtTheEndOfTheTurnItCameIn) {
     AppRun run(dir);
     auto t = run.stores.load("Vad");
     auto other = run.stores.load("coinsample");
-    run.rt.advance(41.3);  // frames with nothing changed write nothing
+    run.rt.advance(41.3);  // turns with nothing changed write nothing
     EXPECT_TRUE(run.saved.empty());
 
     (*t)["money"] = 1;
     (*t)["money"] = 2;
     (*t)["extra"] = true;
-    run.rt.advance(3.1);  // 44.4 ms: no frame yet
     EXPECT_TRUE(run.saved.empty());
-    run.rt.advance(6.05);  // the frame at 50 ms
+    run.rt.advance(3.1);  // a turn shorter than a frame, with no frame in it
     EXPECT_EQ(run.saved, std::vector<std::string>{"Vad.txt"});
     EXPECT_EQ(
         json::parse(readFile(file("Vad.txt"))),
@@ -474,17 +473,28 @@ TEST_F(Store, AChangeIsWrittenOnceAtTheEndOfTheFrameItCameIn) {
     EXPECT_EQ(run.saved.size(), 1u);  // no change, no write
     (*other)["money"] = 5;
     (*other)["money"] = json();
-    other->erase("money");  // undone within the frame: nothing to write
+    other->erase("money");  // undone within the turn: nothing to write
     run.rt.advance(20.2);
     EXPECT_EQ(run.saved.size(), 1u);
 
-    // A change made by a timer between frames is written at the next frame.
+    // A change made by a timer between frames is written at the end of the turn it fired in,
+    // and one made by a backend's answer at the end of its dispatch.
     run.rt.after(3.3, [&] { (*other)["money"] = 9; });
     run.rt.advance(4.4);
-    EXPECT_EQ(run.saved.size(), 1u);
-    run.rt.advance(16.7);
     EXPECT_EQ(run.saved.back(), "coinsample.txt");
     EXPECT_EQ(json::parse(readFile(file("coinsample.txt")))["money"], 9);
+    run.rt.dispatch([&] { (*t)["money"] = 3; });
+    EXPECT_EQ(run.saved.back(), "Vad.txt");
+    EXPECT_EQ(json::parse(readFile(file("Vad.txt")))["money"], 3);
+    // A turn inside another ends with it: one write for both changes.
+    run.rt.dispatch([&] {
+        (*t)["money"] = 4;
+        run.rt.advance(1);
+        EXPECT_EQ(json::parse(readFile(file("Vad.txt")))["money"], 3);
+        (*t)["money"] = 5;
+    });
+    EXPECT_EQ(run.saved.size(), 4u);
+    EXPECT_EQ(json::parse(readFile(file("Vad.txt")))["money"], 5);
 }
 
 TEST_F(Store, AFailedReplaceLeavesNoTemporaryFileAndTheNextEventTriesAgain) {
@@ -579,7 +589,10 @@ TEST(SavedTables, AFolderThatCannotHoldSavesIsToldOnceAndTheGameGoesOn) {
         EXPECT_TRUE(Harness::only(evs, "save").empty());
         ASSERT_EQ(log.lines().size(), 1u);
         const std::string& line = log.lines()[0];
-        EXPECT_NE(line.find((c.docs / "coinsample.txt").string()), std::string::npos) << line;
+        // The two tables the win changed, in the folder, and the path that failed and why.
+        EXPECT_NE(line.find("cannot save coinsample.txt and Vad.txt in " + c.docs.string() + " ("),
+                  std::string::npos)
+            << line;
         EXPECT_NE(line.find(c.reason), std::string::npos) << line;
         // The game went on: the next level came, the balance is as set.
         auto st = h.state();

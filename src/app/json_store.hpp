@@ -1,30 +1,16 @@
 #pragma once
 // Saved-state stores: each keeps one JSON table in a file of the documents folder across runs.
 // The table is loaded on first use and shared by reference; callers change it in place and never
-// save. The store writes a table back at the end of the frame in which it changed (one write for
-// any number of changes) and every table on every system event other than the start, so a process
-// that ends without a word (killed, crashed, its display gone) keeps all but the last frame.
-//
-// A save goes to a temporary file in the same folder, which then replaces the old file, so a crash
-// never leaves half a file. What one frame changed in several tables is one transaction: the new
-// tables go into a journal first (save_journal.hpp), which the next start finishes, so a crash
-// between two files never leaves a mix; a change of one table needs none, its rename is whole. What
-// stands at a store's path and is not a usable table (not a regular file, larger than 2 MiB, nested
-// deeper than 64, not a JSON object) is set aside under the first free name of NAME.txt.bad,
-// NAME.txt.bad.1, ... and the store starts from a new table; a temporary file left by a run killed
-// mid-write is removed, and anything else in its place set aside. A table that cannot be written
-// stays in memory, the game goes on, and the log says so once (again only after a save has worked
-// in between); the save is tried again on its own, after a second and then at longer waits, as well
-// as at the next change or system event; at the exit, one line names every table that could not be
-// written. A file that exists but cannot be read (no permission, say), or that cannot be set aside,
-// is left as it is and never written over: its table plays on from the defaults, in memory only,
-// and the exit names it if it changed. A documents folder that cannot be read is told as that,
-// once, and every table then plays in memory only.
+// save. At the end of every turn of the runtime the registry writes what it owes the disk as one
+// change: one file alone by its rename, several through the journal (save_journal.hpp). No other
+// path writes a table. docs/saves.md is the reference for what reaches the disk when, and for
+// what the game does with a file it cannot read or write.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,58 +20,88 @@ namespace app {
 
 using SaveTable = std::shared_ptr<nlohmann::json>;
 
+// The names of the game's tables (each kept in NAME.txt): the only ones a registry loads, and the
+// only files a journal may name.
+const std::set<std::string>& savedTableNames();
+
 class StoreRegistry {
   public:
-    // Listens to the runtime's frames from now on; the runtime must outlive the registry.
+    // Listens to the runtime's turns and system events from now on; the runtime must outlive the
+    // registry.
     StoreRegistry(engine::Runtime& rt, std::string documentsDir);
     ~StoreRegistry();
     StoreRegistry(const StoreRegistry&) = delete;
     StoreRegistry& operator=(const StoreRegistry&) = delete;
 
-    // The table of the store named `name` (file name + ".txt"); the first call in a run reads the
-    // file and registers the save listener, later calls yield the same table.
+    // The table of the store named `name` (one of savedTableNames(), else std::invalid_argument);
+    // the first call in a run reads the file (the first of all finishes a journal an earlier run
+    // left), later calls yield the same table.
     SaveTable load(const std::string& name);
     const std::string& documentsDir() const { return dir_; }
     // Told of every file written, with its file name.
     std::function<void(const std::string&)> onSaved;
-    // Writes one store's table now, as a system event would. Returns false if it could not.
-    bool save(const std::string& name);
-    // Writes every table that differs from what was last written (or tried); run after every
-    // frame.
-    void saveChanged();
-    // True once the exit has named a table it could not save: the run lost something.
+    // True once the exit has named a table whose change it could not save: the run lost something.
     bool lostChanges() const { return lostChanges_; }
 
   private:
+    // Where a table stands with its file: this alone decides what a commit does with it.
+    enum class Standing {
+        // The file holds `tried`, or reads back as it: a difference from it is a change.
+        Settled,
+        // The file holds an older table: this run's write failed, or the start could not put a
+        // journal's copy in place (`why`). In every commit until one works; retried after a wait.
+        Failed,
+        // The file cannot be read or set aside, or no file may be written this run (`why`): it
+        // is never written, and what the table gains stays in memory.
+        Kept,
+        // The file cannot be read (`why`), but a standing journal held the newest table, which
+        // plays: the file is never written over, and the table goes into every commit's journal,
+        // which a later start puts in place once the file can be read.
+        FromJournal,
+    };
     struct Store {
         SaveTable table;
-        // What the file holds as far as the store knows: the table as last written or tried, or
-        // as loaded and filled in before the start. A change is a difference from it.
-        nlohmann::json settled;
-        std::string settledText;
-        std::string kept;     // not empty: why the file is left as it is and never written
-        bool failed = false;  // its last write failed; a retry is on its way
+        Standing standing = Standing::Settled;
+        std::string why;
+        // The table as last written or tried, or as loaded: a change is a difference from it.
+        nlohmann::json tried;
+        std::string triedText;
+        // What the file holds as far as the store knows; empty when that is not known.
+        std::string fileText;
     };
-    // Writes the tables of `names` as they stand now, as one change. Returns false if any failed.
-    bool commit(std::vector<std::string> names);
+
+    void prepareFolder();
+    void systemEvent(engine::SystemEventType type);
+    void endTurn();
+    // Writes the tables of `names` as they stand now, as one change.
+    void commit(const std::vector<std::string>& names, bool quitting);
+    // Puts one table's text in its file: an empty text, else why not.
+    std::string put(const std::string& name, Store& store, const std::string& text);
+    // The tables of `names` could not be written, for `why`: those owed stay so and are retried.
+    void failed(const std::vector<std::string>& names, const std::string& why, bool quitting);
     // Makes the documents folder if need be: an empty text, else why it cannot be made.
     std::string makeFolder() const;
-    bool write(const std::string& name, Store& store);
-    // Tells of a write that failed; false.
-    bool failedWrite(const std::string& name, Store& store, const std::string& why);
-    // Before the first table is read: the folder's state, and a change an earlier run left half
-    // made.
-    void prepareFolder();
-    // Tries every failed store again after the current wait, unless a try is on its way already.
     void retryLater();
-    void tellUnsavedAtExit();
+    void tellAtExit();
+    std::string pathOf(const std::string& name) const;
 
     engine::Runtime& rt_;
     std::string dir_;
     std::map<std::string, Store> stores_;
     std::vector<std::string> order_;  // the stores in the order they were loaded
-    engine::ListenerId frameListener_ = 0;
+    engine::ListenerId turnListener_ = 0, systemListener_ = 0;
+    bool prepared_ = false;
     bool started_ = false;
+    // Not empty: why no file may be written this run (the folder or a journal cannot be read).
+    std::string stop_;
+    // The copies of the journal standing on the disk, file by file, and the files that could not
+    // take theirs at the start with why.
+    std::map<std::string, std::string> journal_;
+    std::map<std::string, std::string> unwrittenAtStart_;
+    bool journalStands_ = false;  // a journal stands: every change goes through a new one
+    bool writeAll_ = false;       // a system event asks for every table at this turn's end
+    bool exiting_ = false;
+    bool retryDue_ = false;
     bool failureTold_ = false;  // a failed save was logged and none has worked since
     // The wait before a failed save is tried again on its own doubles at each failure up to the
     // longest: soon enough that little is lost once space comes back, rare enough to cost
@@ -95,19 +111,7 @@ class StoreRegistry {
     double retryDelayMs_ = kFirstRetryMs;
     bool retryPending_ = false;
     engine::TimerId retryTimer_ = 0;
-    // While the exit writes every table, what could not be written, told once all have been tried.
-    bool quitting_ = false;
-    struct Unsaved {
-        std::string file, why;
-    };
-    std::vector<Unsaved> unsavedAtExit_;
     bool lostChanges_ = false;
-    bool prepared_ = false;
-    std::string folderUnreadable_;  // not empty: why no file in the folder can be read
-    // Tables an earlier run's journal holds and that could not be put in place at the start.
-    std::map<std::string, std::string> journalCopies_;
-    // A journal stands on the disk: every save goes through a new one until one is finished.
-    bool journalLeft_ = false;
 };
 
 // What a table holds before its first save.

@@ -51,12 +51,6 @@ bool readNumber(const std::string& s, std::size_t& at, char end, std::size_t& ou
     return true;
 }
 
-// Only the game's own file names, side by side with the journal.
-bool plainFileName(const std::string& name) {
-    return name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0 && name[0] != '.' &&
-           name.find_first_of(std::string("/\0", 2)) == std::string::npos;
-}
-
 std::string pathIn(const std::string& dir, const std::string& file) {
     return (fs::path(dir) / file).string();
 }
@@ -93,7 +87,7 @@ bool decodeJournal(const std::string& bytes, JournalEntries& out) {
         if (nameEnd == std::string::npos) return false;
         std::string name = body.substr(at, nameEnd - at);
         at = nameEnd + 1;
-        if (!plainFileName(name) || !readNumber(body, at, '\n', size)) return false;
+        if (!readNumber(body, at, '\n', size)) return false;
         if (body.size() - at < size + 1 || body[at + size] != '\n') return false;
         out.emplace_back(std::move(name), body.substr(at, size));
         at += size + 1;
@@ -116,7 +110,48 @@ std::string removeJournal(const std::string& dir) {
     return "";
 }
 
-JournalRecovery finishJournal(const std::string& dir) {
+namespace {
+
+// Why the entries are not a change the game could have made, or an empty text: each names one of
+// `files`, once, and holds a table the game would read.
+std::string unusableEntry(const JournalEntries& entries, const std::set<std::string>& files) {
+    std::set<std::string> seen;
+    for (const auto& [name, text] : entries) {
+        // A name is quoted only as far as a line of the log can take it, and only as text.
+        std::string quoted;
+        for (char c : name.substr(0, 40)) quoted += c >= ' ' && c <= '~' ? c : '?';
+        if (name.size() > 40) quoted += "...";
+        if (!files.count(name))
+            return "holds an entry for \"" + quoted + "\", which is no saved table";
+        if (!seen.insert(name).second) return "names " + name + " twice";
+        std::string why;
+        if (parseTable(text, why).is_discarded())
+            return "holds for " + name + " a table that " + why;
+    }
+    return "";
+}
+
+// Moves the journal at path out of the way of every later start, telling the log what it was
+// and that no file was changed from it. Fills out.stop when it cannot be moved.
+void setJournalAside(const std::string& path, const std::string& what, JournalRecovery& out) {
+    std::string why;
+    const std::string aside = setAside(path, why);
+    if (aside.empty()) {
+        out.stands = true;
+        out.stop = path + " " + what + " and cannot be set aside (" + why + ")";
+        engine::logLine(out.stop +
+                        "; a later start could play it over whatever this run saved, so the game "
+                        "saves nothing: every table plays from its file as it stands, in memory "
+                        "only");
+        return;
+    }
+    engine::logLine(path + " " + what + "; set aside as " + aside +
+                    " without changing any file from it: the saved files are read as they stand");
+}
+
+}  // namespace
+
+JournalRecovery finishJournal(const std::string& dir, const std::set<std::string>& files) {
     JournalRecovery out;
     const std::string path = pathIn(dir, kJournalFile);
     // A journal's temporary file is a journal that was never whole: the renames had not begun.
@@ -124,28 +159,27 @@ JournalRecovery finishJournal(const std::string& dir) {
     FileText file = readRegularFile(path, kLargestJournal);
     if (file.outcome == FileText::Outcome::Absent) return out;
     if (file.outcome == FileText::Outcome::Unreadable) {
-        // It may hold a change half made; the next save replaces it with one that is whole.
-        out.left = true;
-        engine::logLine(path + " " + file.why + "; the saved files are read as they stand");
+        // It may hold a change half made: no file may be written that it could be played over.
+        out.stands = true;
+        out.stop = path + " " + file.why;
+        engine::logLine(out.stop +
+                        "; it may hold a change not yet in place, so the game saves nothing: "
+                        "every table plays from its file as it stands, in memory only");
+        return out;
+    }
+    if (file.outcome == FileText::Outcome::Unusable) {
+        setJournalAside(path, file.why, out);
         return out;
     }
     JournalEntries entries;
-    if (file.outcome == FileText::Outcome::Unusable) {
-        std::string why, aside = setAside(path, why);
-        out.left = aside.empty();
-        engine::logLine(path + " " + file.why + (aside.empty() ? "" : "; set aside as " + aside) +
-                        "; the saved files are read as they stand");
+    // Written through a temporary and renamed once synced, a journal is whole or absent: one that
+    // does not check out was damaged after it was written.
+    if (!decodeJournal(file.text, entries)) {
+        setJournalAside(path, "is damaged (it does not match its length and checksum)", out);
         return out;
     }
-    if (!decodeJournal(file.text, entries)) {
-        // Cut off while it was written (the files were not touched yet), or damaged.
-        engine::logLine(path +
-                        " is incomplete: a save was cut off before it changed any file, "
-                        "which stand as they were before it");
-        if (std::string why = removeJournal(dir); !why.empty()) {
-            out.left = true;
-            engine::logLine(why);
-        }
+    if (std::string why = unusableEntry(entries, files); !why.empty()) {
+        setJournalAside(path, why, out);
         return out;
     }
     for (const auto& [name, text] : entries) {
@@ -162,19 +196,19 @@ JournalRecovery finishJournal(const std::string& dir) {
             why = "it " + now.why;
         }
         if (!why.empty()) {
-            out.unwritten[name] = text;
+            out.unwritten[name] = why;
             engine::logLine("cannot finish the save " + path + " holds for " + target + " (" + why +
-                            "); its table starts from the journal's copy");
+                            "); its table plays from the journal's copy, which stays in " +
+                            kJournalFile + " until the file takes it");
         }
     }
-    if (!out.unwritten.empty()) {
-        out.left = true;
-        return out;
-    }
-    if (std::string why = removeJournal(dir); !why.empty()) {
-        out.left = true;
+    if (out.unwritten.empty()) {
+        std::string why = removeJournal(dir);
+        if (why.empty()) return out;
         engine::logLine(why);
     }
+    out.stands = true;
+    out.standing = std::move(entries);
     return out;
 }
 

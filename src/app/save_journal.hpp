@@ -4,11 +4,10 @@
 // rename at a time, so a run killed between two renames would leave a mix that never existed.
 // Before the first rename, the new text of every file of the change goes into one journal in the
 // same folder, synced to the disk; it is removed once every file is in place. The next start
-// finishes what a journal left standing describes, and discards one that is incomplete: the
-// renames only begin once the journal is whole on the disk, so the files then still hold the state
-// before the change.
+// finishes what a journal left standing describes. docs/saves.md tells what a player sees.
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,13 +33,20 @@ std::string removeJournal(const std::string& dir);
 
 // What the start found of an earlier run's journal.
 struct JournalRecovery {
-    // The files of a whole journal that could not be put in place, with the text they are to
-    // hold: their tables start from it, as a change still to be saved.
+    // The journal that still stands after the start, entry by entry: the next change must replace
+    // it before any file is written, or a later start would play it over that file.
+    JournalEntries standing;
+    bool stands = false;  // a journal stands, even one whose entries are not known (see stop)
+    // Files of the standing journal that could not take their table, and why: their tables play
+    // from the journal's copy.
     std::map<std::string, std::string> unwritten;
-    bool left = false;  // the journal still stands: the next save must replace it
+    // Not empty: why no file may be written this run. A journal stands that cannot be read, or
+    // moved out of the way: whatever this run wrote, a later start could play it over.
+    std::string stop;
 };
-// Finishes the change a journal in the folder holds, or discards an incomplete one; every step
-// that finds something amiss tells the log.
-JournalRecovery finishJournal(const std::string& dir);
+// Finishes the change a journal in the folder holds. One that is damaged, or whose entries are
+// not all usable tables of the files named in `files`, is set aside (progress.journal.bad, ...)
+// without touching any file. Every step that finds something amiss tells the log, once.
+JournalRecovery finishJournal(const std::string& dir, const std::set<std::string>& files);
 
 }  // namespace app

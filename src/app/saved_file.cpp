@@ -169,6 +169,20 @@ nlohmann::json parseBounded(const std::string& text, int maxDepth, bool* tooDeep
     return parsed;
 }
 
+nlohmann::json parseTable(const std::string& text, std::string& why) {
+    const nlohmann::json none(nlohmann::json::value_t::discarded);
+    if (text.size() > kLargestReadFile) {
+        why = "is larger than " + std::to_string(kLargestReadFile) + " bytes";
+        return none;
+    }
+    bool tooDeep = false;
+    nlohmann::json parsed = parseBounded(text, kDeepestSavedValue, &tooDeep);
+    if (!parsed.is_discarded() && parsed.is_object()) return parsed;
+    why = tooDeep ? "nests deeper than " + std::to_string(kDeepestSavedValue)
+                  : "is not a JSON object";
+    return none;
+}
+
 namespace {
 // Writes text into the new file fd, then puts it at path: flushed, closed, renamed over path and
 // the folder synced. On failure the temporary file is removed and the reason returned.
@@ -182,7 +196,7 @@ std::string finishWrite(Descriptor& fd, const std::string& tmp, const std::strin
         err = errno;
     }
     if (why.empty() && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        why = "cannot replace the old file";
+        why = "cannot replace " + path;
         err = errno;
     }
     if (!why.empty()) {

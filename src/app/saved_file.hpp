@@ -38,6 +38,11 @@ FileText readRegularFile(const std::string& path, std::size_t maxBytes = kLarges
 nlohmann::json parseBounded(const std::string& text, int maxDepth = kDeepestSavedValue,
                             bool* tooDeep = nullptr);
 
+// A saved table's text as its value: a JSON object of at most kLargestReadFile bytes, nested no
+// deeper than kDeepestSavedValue. Anything else gives a discarded value, and `why` says what the
+// text is instead, worded to follow the file's name ("is not a JSON object").
+nlohmann::json parseTable(const std::string& text, std::string& why);
+
 // Writes text to path through a temporary file in the same folder (path + ".tmp"), flushed to the
 // disk, renamed over path, and the folder synced, so a crash or a power cut leaves either the old
 // file or the new one. Returns an empty text on success, else the reason it failed; the temporary

@@ -107,15 +107,55 @@ ListenerId Runtime::addSystemListener(std::function<void(SystemEventType)> fn) {
     return nextListener_;
 }
 
+void Runtime::removeSystemListener(ListenerId id) {
+    systemListeners_.erase(id);
+}
+
 void Runtime::systemEvent(SystemEventType type) {
-    auto listeners = systemListeners_;
-    for (auto& [id, fn] : listeners) fn(type);
-    runPendingSwitch();
+    asTurn([&] {
+        auto listeners = systemListeners_;
+        for (auto& [id, fn] : listeners) fn(type);
+        runPendingSwitch();
+    });
 }
 
 void Runtime::dispatch(const std::function<void()>& fn) {
-    if (fn) fn();
-    runPendingSwitch();
+    asTurn([&] {
+        if (fn) fn();
+        runPendingSwitch();
+    });
+}
+
+ListenerId Runtime::addTurnEndListener(std::function<void()> fn) {
+    turnEndListeners_[++nextListener_] = std::move(fn);
+    return nextListener_;
+}
+
+void Runtime::removeTurnEndListener(ListenerId id) {
+    turnEndListeners_.erase(id);
+}
+
+void Runtime::endTurn() {
+    asTurn([] {});
+}
+
+void Runtime::asTurn(const std::function<void()>& fn) {
+    // The depth comes back down however fn leaves, or no later turn would ever end.
+    struct Inside {
+        int& depth;
+        explicit Inside(int& d) : depth(++d) {}
+        ~Inside() { --depth; }
+    };
+    {
+        Inside inside(turnDepth_);
+        fn();
+    }
+    if (turnDepth_ > 0) return;
+    Inside ending(turnDepth_);  // what a listener calls is part of this turn's end
+    auto listeners = turnEndListeners_;
+    for (auto& [id, listener] : listeners) {
+        if (turnEndListeners_.count(id)) listener();
+    }
 }
 
 void Runtime::queueTouch(TouchPhase phase, double x, double y) {
@@ -187,6 +227,10 @@ double Runtime::msUntilNextEvent() const {
 }
 
 void Runtime::advance(double ms) {
+    asTurn([&] { runFor(ms); });
+}
+
+void Runtime::runFor(double ms) {
     if (std::isnan(ms)) {
         logLine("the clock was told to move on by NaN ms; it ran one step where it stood");
         ms = 0;

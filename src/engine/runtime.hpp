@@ -10,6 +10,10 @@
 // Each step at a moment t delivers queued input, then the timers due (in due order, then creation
 // order), then brings transitions to t, then runs the frame listeners if t is a frame time.
 // A scene switch asked for inside any of these runs as soon as that callback has returned.
+//
+// A turn is one call from a backend: advance, dispatch, systemEvent or endTurn. Once the
+// outermost of them has run everything it had to, the turn-end listeners run, so what a turn
+// changed is dealt with (the saves write it) before the backend draws or reads its next command.
 
 #include <deque>
 #include <functional>
@@ -79,8 +83,14 @@ class Runtime {
     ListenerId addFrameListener(std::function<void()> fn);
     void removeFrameListener(ListenerId id);
     ListenerId addSystemListener(std::function<void(SystemEventType)> fn);
+    void removeSystemListener(ListenerId id);
     // Delivered at once to every system listener, in registration order.
     void systemEvent(SystemEventType type);
+    ListenerId addTurnEndListener(std::function<void()> fn);
+    void removeTurnEndListener(ListenerId id);
+    // Ends a turn of the backend's that ran nothing else here (the window's while the game is
+    // suspended), so every turn ends alike.
+    void endTurn();
 
     SceneManager& scenes() { return scenes_; }
 
@@ -113,8 +123,11 @@ class Runtime {
     void reportError(const std::string& message);
 
   private:
+    void runFor(double ms);  // advance, inside its turn
     void step(bool frame);
     void runPendingSwitch();
+    // Runs fn as a turn: the turn-end listeners follow it unless it is inside another turn.
+    void asTurn(const std::function<void()>& fn);
 
     Services services_;
     Screen screen_;
@@ -133,6 +146,8 @@ class Runtime {
     std::deque<Input> input_;
     std::map<ListenerId, std::function<void()>> frameListeners_;
     std::map<ListenerId, std::function<void(SystemEventType)>> systemListeners_;
+    std::map<ListenerId, std::function<void()>> turnEndListeners_;
+    int turnDepth_ = 0;  // turns running inside one another; the turn ends when it is back at 0
     ListenerId nextListener_ = 0;
 };
 

@@ -254,6 +254,8 @@ bool GameWindow::frame(double elapsedMs) {
             owner_ = TouchOwner::None;
             rt.touches().abandon();
         }
+        // Suspended or not, however short, the turn ends with its changes on disk.
+        rt.endTurn();
     }
     services_->browser().reap();
     ++turns_;
