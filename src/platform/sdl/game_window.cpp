@@ -107,8 +107,13 @@ WindowPlace placeWindow(int width, int height, const SDL_Rect* usable) {
 }
 
 WindowPlace GameWindow::choosePlace() const {
+    // SDL's drivers that show nothing (the tests' dummy one) make up a screen of their own, which
+    // no window needs to fit.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
     SDL_Rect usable;
-    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    const bool known =
+        name != "dummy" && name != "offscreen" && SDL_GetDisplayUsableBounds(0, &usable) == 0;
     const WindowPlace place =
         placeWindow(options_.pixelWidth, options_.pixelHeight, known ? &usable : nullptr);
     // The default size is meant to be shrunk on a small screen; an asked one is told.
