@@ -37,7 +37,8 @@ struct LevelRecord {
     std::vector<int> HintOrder;  // a permutation of 1..N
     // Where a win leads: the scene of a level that has a record ("game7"), or the menu "menu2";
     // and the level then stored as reached, one with a record, or past the last level for a
-    // record that leads to the menu (the catalogue checks both against the folder).
+    // record that leads to the menu (the catalogue checks both against the folder, and that
+    // neither comes back round to a level before passing every other).
     std::string NextScene;
     int NextLevel = 0;
     // Size of a placed letter: from the template in the first form; in the key-table form from
