@@ -51,17 +51,9 @@ Result runGame(const std::vector<std::string>& args, const std::string& input) {
     auto dir = fs::path(testing_support::makeTempDir("run"));
     std::ofstream(dir / "in", std::ios::binary) << input;
     std::string cmd = quoted(GALDREN_BINARY);
-    // One piece at a time: GCC 12's -Wrestrict misfires on "literal" + std::string in Release.
-    for (const auto& a : args) {
-        cmd += " ";
-        cmd += quoted(a);
-    }
-    cmd += " <";
-    cmd += quoted((dir / "in").string());
-    cmd += " >";
-    cmd += quoted((dir / "out").string());
-    cmd += " 2>";
-    cmd += quoted((dir / "err").string());
+    for (const auto& a : args) cmd += " " + quoted(a);
+    cmd += " <" + quoted((dir / "in").string()) + " >" + quoted((dir / "out").string()) + " 2>" +
+           quoted((dir / "err").string());
     Result r;
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -166,6 +166,9 @@ TEST(LevelRecord, EachBrokenRecordIsRefusedWithItsFieldAndRule) {
         {"JSON that is not an object", none, "-", "one JSON object", Form::InlineKey, "[1, 2]"},
         {"a NUL and bytes after the object", none, "-", "NUL byte", Form::InlineKey,
          goodInline().dump() + std::string("\0{\"x\":1}", 8)},
+        {"a file larger than a record may be", none, "-",
+         "is larger than " + std::to_string(level::kLargestRecordFile) + " bytes", Form::InlineKey,
+         goodInline().dump() + std::string(level::kLargestRecordFile, ' ')},
         {"a field given twice", none, "NextLevel", "given twice", Form::InlineKey,
          goodInline().dump().insert(1, R"("NextLevel": 99, )")},
         {"an unknown field", [](Json& j) { j["Colour"] = "red"; }, "Colour",
@@ -380,19 +383,46 @@ TEST(LevelRecord, AManyRecordFolderLoadsTheSameOnOneThreadOrMany) {
     }
 }
 
+// One record of a folder: where its win leads.
+struct Link {
+    int level;
+    std::string next;
+    int nextLevel;
+    bool broken = false;  // the file has a fault of its own
+};
+struct ChainCase {
+    const char* what;
+    std::vector<Link> folder;
+    std::set<std::string> faults;  // "file: field: rule"
+};
+
+// Loads each folder and compares every fault told; a record at fault is left out with the others.
+void expectChainFaults(const std::vector<ChainCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempLevels dir;
+        for (const auto& link : c.folder) {
+            Json j = goodInline();
+            j["LevelNum"] = link.level;
+            j["NextScene"] = link.next;
+            j["NextLevel"] = link.nextLevel;
+            if (link.broken) j["Letters"][0] = "y";
+            dir.write("game" + std::to_string(link.level) + ".json", j.dump());
+        }
+        std::vector<RecordError> errors;
+        Catalog catalog = dir.load(errors);
+        std::set<std::string> got;
+        for (const auto& e : errors) got.insert(e.message());
+        EXPECT_EQ(got, c.faults);
+        std::set<std::string> faultyFiles;
+        for (const auto& e : errors) faultyFiles.insert(e.file);
+        EXPECT_EQ(catalog.size(), c.folder.size() - faultyFiles.size());
+    }
+}
+
 // Each record of a folder leads on to a scene and stores a level; both must be records there.
 TEST(LevelRecord, WhereARecordLeadsMustBeARecordOfTheFolder) {
-    struct Link {
-        int level;
-        std::string next;
-        int nextLevel;
-        bool broken = false;  // the file has a fault of its own
-    };
-    struct Case {
-        const char* what;
-        std::vector<Link> folder;
-        std::set<std::string> faults;  // "file: field: rule"
-    };
+    using Case = ChainCase;
     const std::string noRecord = "names no level record: there is no ";
     const std::vector<Case> cases = {
         {"a chain that ends at the menu", {{14, "game15", 15}, {15, "menu2", 16}}, {}},
@@ -414,27 +444,49 @@ TEST(LevelRecord, WhereARecordLeadsMustBeARecordOfTheFolder) {
          {{14, "game15", 15}, {15, "menu2", 16, true}},
          {"game15.json: Letters[0]: must be one upper-case letter, A to Z"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempLevels dir;
-        for (const auto& link : c.folder) {
-            Json j = goodInline();
-            j["LevelNum"] = link.level;
-            j["NextScene"] = link.next;
-            j["NextLevel"] = link.nextLevel;
-            if (link.broken) j["Letters"][0] = "y";
-            dir.write("game" + std::to_string(link.level) + ".json", j.dump());
-        }
-        std::vector<RecordError> errors;
-        Catalog catalog = dir.load(errors);
-        std::set<std::string> got;
-        for (const auto& e : errors) got.insert(e.message());
-        EXPECT_EQ(got, c.faults);
-        // A record at fault is left out with the others.
-        std::set<std::string> faultyFiles;
-        for (const auto& e : errors) faultyFiles.insert(e.file);
-        EXPECT_EQ(catalog.size(), c.folder.size() - faultyFiles.size());
-    }
+    expectChainFaults(cases);
+}
+
+// A chain that comes round again must pass every level on the way, by the scene a win opens and
+// by the level it stores alike; a loop through fewer keeps the player in it for ever.
+TEST(LevelRecord, AChainComesRoundAgainOnlyThroughEveryLevel) {
+    const std::string everyLevel = "; a chain may come round again only through every level";
+    const std::vector<ChainCase> cases = {
+        {"the last level opening the first", {{14, "game15", 15}, {15, "game14", 14}}, {}},
+        {"the last level back to the menu, storing the first",
+         {{14, "game15", 15}, {15, "menu2", 14}},
+         {}},
+        {"a level opening itself",
+         {{14, "game14", 15}, {15, "menu2", 16}},
+         {"game14.json: NextScene: \"game14\" is this record's own scene: its win would open "
+          "the same level again, for ever"}},
+        {"a level storing itself",
+         {{14, "menu2", 14}, {15, "menu2", 16}},
+         {"game14.json: NextLevel: 14 is this record's own level: its win would store the same "
+          "level again, and Play would start it again, for ever"}},
+        {"a loop of three that the fourth level never joins",
+         {{13, "game14", 14}, {14, "game15", 15}, {15, "game13", 13}, {16, "menu2", 17}},
+         {"game15.json: NextScene: \"game13\" leads back into a loop of 3 levels (game13, "
+          "game14, game15) that never reaches the menu or the other 1 level" +
+              everyLevel,
+          "game15.json: NextLevel: 13 leads back into a loop of 3 levels (game13, game14, "
+          "game15) that never reaches the menu or the other 1 level" +
+              everyLevel}},
+        {"the first level leading into a loop of the two after it",
+         {{13, "game14", 14}, {14, "game15", 15}, {15, "game14", 14}},
+         {"game15.json: NextScene: \"game14\" leads back into a loop of 2 levels (game14, "
+          "game15) that never reaches the menu or the other 1 level" +
+              everyLevel,
+          "game15.json: NextLevel: 14 leads back into a loop of 2 levels (game14, game15) that "
+          "never reaches the menu or the other 1 level" +
+              everyLevel}},
+        {"back to the menu, with Play starting a loop that skips a level",
+         {{14, "game15", 15}, {15, "menu2", 14}, {16, "menu2", 17}},
+         {"game15.json: NextLevel: 14 leads back into a loop of 2 levels (game14, game15) that "
+          "never reaches the menu or the other 1 level" +
+          everyLevel}},
+    };
+    expectChainFaults(cases);
 }
 
 TEST(LevelRecord, AMissingOrEmptyFolderIsAFault) {

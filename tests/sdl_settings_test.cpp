@@ -35,7 +35,7 @@ class SettingsFile : public ::testing::Test {
     std::string dir = testing_support::makeTempDir("settings");
     std::string file = dir + "/settings.json";
     engine::LogCapture warnings;
-    const app::Settings defaults;
+    const app::Settings defaults{};
 };
 
 TEST_F(SettingsFile, AMissingFileGivesTheDefaultsSilently) {

@@ -62,6 +62,9 @@ class Player {
     bool attach(pid_t pid, std::chrono::milliseconds limit);
     int width() const { return width_; }
     int height() const { return height_; }
+    // Where the window's top left corner was on the screen when it was found.
+    int left() const { return left_; }
+    int top() const { return top_; }
 
     // Window pixels; a press and a release are separate so a test chooses the time between.
     void moveTo(int x, int y);

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <system_error>
 #include <thread>
 
+#include "app/saved_file.hpp"
 #include "engine/log.hpp"
 #include "level/record_validation.hpp"
 
@@ -76,14 +76,14 @@ struct FileResult {
 FileResult loadFile(const fs::path& path, const std::shared_ptr<const engine::TextMetrics>& m) {
     FileResult out;
     const std::string name = path.filename().string();
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        out.errors.push_back({name, "-", "cannot be read"});
+    // Read no further than a record can be: a huge file stops at the bound, not in memory.
+    app::FileText file = app::readRegularFile(path.string(), kLargestRecordFile);
+    if (file.outcome == app::FileText::Outcome::Absent) file.why = "cannot be read: it is gone";
+    if (file.outcome != app::FileText::Outcome::Read) {
+        out.errors.push_back({name, "-", file.why});
         return out;
     }
-    out.record = readRecord(name, text.str(), m, out.errors, out.warnings);
+    out.record = readRecord(name, file.text, m, out.errors, out.warnings);
     return out;
 }
 
@@ -161,6 +161,79 @@ std::set<int> checkChain(const std::vector<LevelRecord>& records, const std::set
     return faulty;
 }
 
+// A chain may come round again only through every record of the folder, as one whose last level
+// led back to the first would. A loop through fewer holds the player among its levels for ever:
+// after a win, by the scene it opens (NextScene), or by the level stored for Play to start from the
+// menu (NextLevel). Each loop is told once, at the record that leads back to its lowest level.
+// Returns the records at fault.
+std::set<int> checkLoops(const std::vector<LevelRecord>& records, size_t folderSize,
+                         std::vector<RecordError>& errors) {
+    std::map<long long, const LevelRecord*> byNumber;
+    for (const auto& r : records) byNumber[r.LevelNum] = &r;
+    struct Link {
+        const char* field;
+        long long (*next)(const LevelRecord&);  // the level it leads to, 0 for the menu
+        std::string (*value)(const LevelRecord&);
+        const char* toItself;
+    };
+    const Link links[] = {
+        {"NextScene",
+         [](const LevelRecord& r) {
+             return r.NextScene == "menu2" ? 0 : std::stoll(r.NextScene.substr(4));
+         },
+         [](const LevelRecord& r) { return "\"" + r.NextScene + "\""; },
+         "is this record's own scene: its win would open the same level again, for ever"},
+        {"NextLevel", [](const LevelRecord& r) { return static_cast<long long>(r.NextLevel); },
+         [](const LevelRecord& r) { return std::to_string(r.NextLevel); },
+         "is this record's own level: its win would store the same level again, and Play would "
+         "start it again, for ever"},
+    };
+    std::set<int> faulty;
+    auto fault = [&](const Link& link, const LevelRecord& r, const std::string& rule) {
+        errors.push_back({r.sceneName() + ".json", link.field, link.value(r) + " " + rule});
+        faulty.insert(r.LevelNum);
+    };
+    for (const Link& link : links) {
+        std::set<long long> done;
+        for (const auto& [start, first] : byNumber) {
+            // Each record leads to one other at most, so a walk ends at the menu, at a record with
+            // no record behind it (told already), at a walk done before, or in a loop.
+            std::vector<long long> path;
+            for (long long at = start; !done.count(at);) {
+                done.insert(at);
+                path.push_back(at);
+                const LevelRecord& r = *byNumber.at(at);
+                const long long next = link.next(r);
+                if (next == at) {
+                    fault(link, r, link.toItself);
+                    break;
+                }
+                if (!byNumber.count(next)) break;
+                auto from = std::find(path.begin(), path.end(), next);
+                if (from == path.end()) {
+                    at = next;
+                    continue;
+                }
+                std::vector<long long> loop(from, path.end());
+                if (loop.size() == folderSize) break;
+                std::rotate(loop.begin(), std::min_element(loop.begin(), loop.end()), loop.end());
+                std::string levels;
+                for (size_t i = 0; i < loop.size() && i < 5; ++i)
+                    levels += (i ? ", game" : "game") + std::to_string(loop[i]);
+                if (loop.size() > 5) levels += ", ...";
+                const size_t others = folderSize - loop.size();
+                fault(link, *byNumber.at(loop.back()),
+                      "leads back into a loop of " + std::to_string(loop.size()) + " levels (" +
+                          levels + ") that never reaches the menu or the other " +
+                          std::to_string(others) + (others == 1 ? " level" : " levels") +
+                          "; a chain may come round again only through every level");
+                break;
+            }
+        }
+    }
+    return faulty;
+}
+
 }  // namespace
 
 Catalog Catalog::load(const std::string& dir, std::vector<RecordError>& errors, unsigned threads) {
@@ -199,7 +272,8 @@ Catalog Catalog::load(const std::string& dir, std::vector<RecordError>& errors, 
     for (const auto& path : files) {
         if (auto n = fileLevel(path); n > 0) present.insert(n);
     }
-    const std::set<int> faulty = checkChain(c.records_, present, errors);
+    std::set<int> faulty = checkChain(c.records_, present, errors);
+    faulty.merge(checkLoops(c.records_, present.size(), errors));
     std::erase_if(c.records_, [&](const LevelRecord& r) { return faulty.count(r.LevelNum) > 0; });
     for (const auto& w : c.warnings_) engine::logLine("warning: " + w.message());
     return c;

@@ -4,6 +4,7 @@
 // arrays here are indexed from 0 (slot k is SlotX[k - 1], tile t is Letters[t - 1]).
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +13,11 @@
 namespace level {
 
 struct Template;
+
+// The largest record file read: the longest shipped record is under 2 KB, and even a key table
+// with every cell on a line of its own stays far below. A larger file is refused unread, so a
+// stray file in the folder cannot take the memory its size would.
+constexpr std::size_t kLargestRecordFile = 64 * 1024;  // bytes
 
 enum class Form { InlineKey, KeyTable };
 
@@ -31,7 +37,8 @@ struct LevelRecord {
     std::vector<int> HintOrder;  // a permutation of 1..N
     // Where a win leads: the scene of a level that has a record ("game7"), or the menu "menu2";
     // and the level then stored as reached, one with a record, or past the last level for a
-    // record that leads to the menu (the catalogue checks both against the folder).
+    // record that leads to the menu (the catalogue checks both against the folder, and that
+    // neither comes back round to a level before passing every other).
     std::string NextScene;
     int NextLevel = 0;
     // Size of a placed letter: from the template in the first form; in the key-table form from

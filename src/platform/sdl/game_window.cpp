@@ -88,17 +88,43 @@ GameWindow::~GameWindow() {
     services_.reset();
 }
 
-void GameWindow::chooseSize(int& width, int& height) const {
-    width = options_.pixelWidth;
-    height = options_.pixelHeight;
-    if (options_.pixelsGiven) return;
-    // The default phone shape, shrunk to fit the screen with room for the window's frame.
+WindowPlace placeWindow(int width, int height, const SDL_Rect* usable) {
+    WindowPlace place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, false};
+    if (!usable) return place;
+    // Room is left for a window manager's frame: its title bar above, its borders beside.
+    const double fit = std::min({1.0, (usable->w - 40.0) / width, (usable->h - 60.0) / height});
+    if (fit <= 0) return place;
+    if (fit < 1) {
+        place.width = std::max(160, static_cast<int>(std::lround(width * fit)));
+        place.height = std::max(240, static_cast<int>(std::lround(height * fit)));
+        place.shrunk = true;
+    }
+    // Centred on the usable area rather than the whole screen, so that a panel at one side does
+    // not cover the title bar.
+    place.x = usable->x + (usable->w - place.width) / 2;
+    place.y = usable->y + (usable->h - place.height) / 2;
+    return place;
+}
+
+WindowPlace GameWindow::choosePlace() const {
+    // SDL's drivers that show nothing (the tests' dummy one) make up a screen of their own, which
+    // no window needs to fit.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
-    double fit = std::min({1.0, (usable.w - 40.0) / width, (usable.h - 60.0) / height});
-    if (fit <= 0) return;
-    width = std::max(160, static_cast<int>(std::lround(width * fit)));
-    height = std::max(240, static_cast<int>(std::lround(height * fit)));
+    const bool known =
+        name != "dummy" && name != "offscreen" && SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    const WindowPlace place =
+        placeWindow(options_.pixelWidth, options_.pixelHeight, known ? &usable : nullptr);
+    // The default size is meant to be shrunk on a small screen; an asked one is told.
+    if (place.shrunk && options_.pixelsGiven) {
+        engine::logLine("window: " + std::to_string(options_.pixelWidth) + " x " +
+                        std::to_string(options_.pixelHeight) +
+                        " pixels do not fit the screen's usable " + std::to_string(usable.w) +
+                        " x " + std::to_string(usable.h) + ", so the window opens at " +
+                        std::to_string(place.width) + " x " + std::to_string(place.height));
+    }
+    return place;
 }
 
 int GameWindow::run(const app::SessionFactory& makeSession, const StartGate& gate) {
@@ -167,10 +193,9 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
         }
     }
 
-    int width = 0, height = 0;
-    chooseSize(width, height);
-    window_.reset(SDL_CreateWindow("Galdren Quiz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   width, height,
+    const WindowPlace place = choosePlace();
+    const int width = place.width, height = place.height;
+    window_.reset(SDL_CreateWindow("Galdren Quiz", place.x, place.y, width, height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                        (checked.valid() ? SDL_WINDOW_HIDDEN : 0)));
     if (!window_) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
@@ -187,7 +212,7 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
     if (!renderer_)
         throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
 
-    // From here to the window's showing, the time goes to the sound device, the records' check and
+    // From here to the frame renderer, the time goes to the sound device, the records' check and
     // the game's start, none of it to the display.
     std::optional<DisplayWatch::OwnWork> starting(std::in_place, watch_.get());
     metrics_ = std::make_shared<engine::TextMetrics>(engine::defaultFontTable());
@@ -203,8 +228,10 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
     session_ = makeSession(
         services_->services({options_.platform, options_.model, phone.width, phone.height}));
     services_->modal().setScreen(session_->runtime().screen());
-    painter_ = std::make_unique<FrameRenderer>(renderer_.get(), options_.assetDir, metrics_);
     starting.reset();
+    // Watched as any call to the display is: the renderer makes its first texture, which with
+    // another renderer than the software one (SDL_RENDER_DRIVER=opengl) asks the X server.
+    painter_ = std::make_unique<FrameRenderer>(renderer_.get(), options_.assetDir, metrics_);
     SDL_ShowWindow(window_.get());
     DisplayWatch::OwnWork game(watch_.get());
     session_->start();

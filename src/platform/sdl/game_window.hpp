@@ -34,9 +34,19 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace sdlfront {
+
+// Where a window of width x height opens: at that size, or, larger than the screen's usable area
+// (as far as it is known), shrunk to it with its shape kept; and then centred on that area, so it
+// lies on the screen whole. Without a usable area SDL centres it.
+struct WindowPlace {
+    int x, y, width, height;
+    bool shrunk;
+};
+WindowPlace placeWindow(int width, int height, const SDL_Rect* usable);
 
 class GameWindow {
   public:
@@ -81,7 +91,7 @@ class GameWindow {
     // Which side a touch in progress belongs to: it stays there until it ends.
     enum class TouchOwner { None, Game, Dialog };
 
-    void chooseSize(int& width, int& height) const;
+    WindowPlace choosePlace() const;
     void handle(const SDL_Event& ev);
     void touch(const PointerEvent& p);
     bool draw();
