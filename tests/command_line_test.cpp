@@ -132,8 +132,13 @@ TEST(CommandLine, AtTheExitOneLineNamesEveryTableWhoseChangeCouldNotBeSaved) {
     std::ofstream(file) << "x";
     auto r = runGame({"--headless", "--documents", file}, "set money 5\nset lvlc 2\nquit\n");
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.err, "galdren-quiz: cannot save coinsample.txt and Vad.txt in " + file +
-                         " as the game quits (cannot make the folder " + file +
+    // The first failed save is told once while the game runs; the exit's line ends the run.
+    EXPECT_EQ(r.err, "galdren-quiz: cannot save coinsample.txt in " + file +
+                         " (cannot make the folder " + file +
+                         ": Not a directory); the game goes on with it in memory and keeps trying "
+                         "to save it\n"
+                         "galdren-quiz: cannot save coinsample.txt and Vad.txt in " +
+                         file + " as the game quits (cannot make the folder " + file +
                          ": Not a directory); what changed since their last save is lost\n");
     EXPECT_EQ(readFile(file), "x");
     fs::remove_all(dir);

@@ -296,12 +296,15 @@ class WindowSoak : public ::testing::Test {
             fs::last_write_time(entry.path(), kOld, ec);
         }
     }
+    // Every table written since markOld, and the change that wrote them over: a change of several
+    // tables removes its journal only after the last of them is in place.
     bool allRewritten() {
         for (const char* table : kTables) {
             std::error_code ec;
             if (fs::last_write_time(docs + "/" + table, ec) <= kOld + 24h || ec) return false;
         }
-        return true;
+        std::error_code ec;
+        return !fs::exists(docs + "/" + app::kJournalFile, ec) && !ec;
     }
 
     // Ten years back: no write of this run can carry that time.

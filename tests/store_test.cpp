@@ -285,21 +285,31 @@ TEST_F(Store, AFileThatCannotBeReadIsLeftAsItIsAndNeverWrittenOver) {
                 << log.lines()[0];
             EXPECT_TRUE(log.contains("left as it is")) << log.lines()[0];
 
-            // The game plays on with the table in memory; the other tables save as ever.
-            (*t)["money"] = 7;
+            // The game plays on with the table in memory; while it is unchanged the other
+            // tables save as ever.
             (*other)["money"] = 8;
+            run.rt.advance(1000 / 60.0 + 0.1);
+            EXPECT_EQ(run.saved, std::vector<std::string>{"Vad.txt"});
+            // Once it changes (a win pays coins and opens a level in one turn), nothing more is
+            // saved: the files keep the state before, never this run's level beside their coins.
+            (*t)["money"] = 7;
+            (*other)["money"] = 9;
             run.rt.advance(1000 / 60.0 + 0.1);
             run.rt.systemEvent(SystemEventType::ApplicationSuspend);
             run.rt.advance(20000.5);  // no retry either: there was no failed write
             EXPECT_EQ((*t)["money"], 7);
-            EXPECT_EQ(std::set<std::string>(run.saved.begin(), run.saved.end()),
-                      std::set<std::string>{"Vad.txt"});
-            EXPECT_EQ(log.lines().size(), 1u);
-            // What the table gained in memory is named at the exit, and the run counts as lossy.
-            run.rt.systemEvent(SystemEventType::ApplicationExit);
+            EXPECT_EQ(run.saved, std::vector<std::string>{"Vad.txt"});
             ASSERT_EQ(log.lines().size(), 2u);
-            EXPECT_TRUE(log.contains("cannot save coinsample.txt in")) << log.lines()[1];
-            EXPECT_TRUE(log.contains(reason)) << log.lines()[1];
+            EXPECT_TRUE(log.contains(file("coinsample.txt").string() + " cannot be read: " +
+                                     reason + ", and the game has changed its table"))
+                << log.lines()[1];
+            EXPECT_EQ(json::parse(readFile(file("Vad.txt")))["money"], 8);
+            // What the tables gained in memory is named at the exit, and the run counts as lossy.
+            run.rt.systemEvent(SystemEventType::ApplicationExit);
+            ASSERT_EQ(log.lines().size(), 3u);
+            EXPECT_TRUE(log.contains("cannot save coinsample.txt and Vad.txt in"))
+                << log.lines()[2];
+            EXPECT_TRUE(log.contains(reason)) << log.lines()[2];
             EXPECT_TRUE(run.stores.lostChanges());
         }
         player.reset();
@@ -538,10 +548,12 @@ TEST(SavedTables, TheStartWritesNothingAndTheFirstChangeWritesItsTable) {
     auto evs = h.run("wait 500.5");
     EXPECT_TRUE(Harness::only(evs, "save").empty()) << "the defaults are no change";
     EXPECT_TRUE(filesIn(h.documentsDir()).empty());
+    // Every command is a turn: each set is on the disk before the next command runs.
     evs = h.run("set money 7\nset money 8\nwait 16.7");
     auto saves = Harness::only(evs, "save");
-    ASSERT_EQ(saves.size(), 1u);
+    ASSERT_EQ(saves.size(), 2u);
     EXPECT_EQ(saves[0]["file"], "coinsample.txt");
+    EXPECT_EQ(saves[1]["file"], "coinsample.txt");
     EXPECT_EQ(json::parse(readFile(fs::path(h.documentsDir()) / "coinsample.txt"))["money"], 8);
 }
 

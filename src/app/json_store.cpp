@@ -200,6 +200,14 @@ void StoreRegistry::systemEvent(engine::SystemEventType type) {
 }
 
 void StoreRegistry::endTurn() {
+    // A table whose file cannot be read stands beside a file the game never saw: once the game
+    // changes it, a save of the others would leave the folder a mix of this run and that file.
+    for (const auto& n : order_) {
+        const Store& s = stores_[n];
+        if (!stop_.empty()) break;
+        if (s.standing == Standing::Kept && differs(*s.table, s.tried, s.triedText))
+            stopWriting(n, s.why);
+    }
     const bool all = writeAll_, exiting = exiting_;
     bool due = all || retryDue_;
     writeAll_ = exiting_ = retryDue_ = false;
@@ -273,6 +281,21 @@ void StoreRegistry::commit(const std::vector<std::string>& names, bool quitting)
         retryPending_ = false;
         retryDelayMs_ = kFirstRetryMs;
     }
+}
+
+void StoreRegistry::stopWriting(const std::string& name, std::string why) {
+    // `why` speaks of the file as "it ...".
+    const std::string file = name + ".txt";
+    stop_ = file + (why.rfind("it ", 0) == 0 ? ", which " + why.substr(3) + "," : "") +
+            " changed in this run";
+    for (auto& [n, s] : stores_) {
+        s.standing = Standing::Kept;
+        s.why = stop_;
+    }
+    engine::logLine(pathOf(name) + " " + (why.rfind("it ", 0) == 0 ? why.substr(3) : why) +
+                    ", and the game has changed its table: from here no table is saved, so the "
+                    "files keep the state before this change rather than a mix; the game goes on "
+                    "in memory");
 }
 
 std::string StoreRegistry::makeFolder() const {

@@ -52,7 +52,8 @@ class StoreRegistry {
         // journal's copy in place (`why`). In every commit until one works; retried after a wait.
         Failed,
         // The file cannot be read or set aside, or no file may be written this run (`why`): it
-        // is never written, and what the table gains stays in memory.
+        // is never written, and what the table gains stays in memory. Once such a table changes,
+        // every table is Kept: the others' files would not match the one left as it was.
         Kept,
         // The file cannot be read (`why`), but a standing journal held the newest table, which
         // plays: the file is never written over, and the table goes into every commit's journal,
@@ -73,6 +74,8 @@ class StoreRegistry {
     void prepareFolder();
     void systemEvent(engine::SystemEventType type);
     void endTurn();
+    // A table that is Kept for its file has changed: nothing more is written this run.
+    void stopWriting(const std::string& name, std::string why);
     // Writes the tables of `names` as they stand now, as one change.
     void commit(const std::vector<std::string>& names, bool quitting);
     // Puts one table's text in its file: an empty text, else why not.

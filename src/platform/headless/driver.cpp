@@ -349,7 +349,8 @@ bool Driver::run(const std::string& rawLine) {
         if (changed.dump().size() > app::kLargestSavedFile)
             return fail(line, "the table would be larger than " +
                                   std::to_string(app::kLargestSavedFile) + " bytes");
-        *t = std::move(changed);
+        // A turn of its own, as any change is: it is saved before the next command runs.
+        rt_.dispatch([&] { *t = std::move(changed); });
         return true;
     }
     if (cmd == "dump") {
