@@ -57,21 +57,42 @@ TEST(WindowPurchase, ATapRightAfterAnAnswerAsksForOneCoinPack) {
         std::this_thread::sleep_for(300ms);
     };
     const double kBuyX = 160, kBuyY = 281;  // the purchase image, below the panel's centre
+    // The window saves every turn's change at once: the balance on the disk tells when an answer
+    // has been taken, however slowly this build runs.
+    const std::string coins = docs + "/coinsample.txt";
+    auto balance = [&] {
+        const auto saved = nlohmann::json::parse(readFile(coins), nullptr, false);
+        return saved.is_object() ? saved.value("money", -1) : -1;
+    };
+    auto waitForBalance = [&](int money) {
+        for (const auto until = std::chrono::steady_clock::now() + 30s;
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
+            if (balance() == money) return true;
+        }
+        return false;
+    };
 
+    ASSERT_TRUE(player.ping(30s)) << readFile(log);
     tap(160, 333);  // Play: level 1 slides in
     std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(player.ping(30s)) << readFile(log);
     tap(289.3, 150);  // the coin store
     std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(player.ping(30s)) << readFile(log);
     tap(kBuyX, kBuyY);
     std::this_thread::sleep_for(1600ms);
     enter();  // the confirmation's Buy: the first answer
-    tap(kBuyX, kBuyY);
+    ASSERT_TRUE(waitForBalance(10000)) << "the first coin pack was not paid:\n" << readFile(log);
+    tap(kBuyX, kBuyY);  // within a second of the answer
     std::this_thread::sleep_for(2000ms);
     // The second tap's one confirmation is open. A second confirmation, the fault, would take
     // the second Enter; without one, that Enter works the panel's BUY, whose own confirmation
-    // comes a second later, after the window has closed.
+    // comes a second later and is never answered.
     enter();
+    ASSERT_TRUE(waitForBalance(20000)) << "the second coin pack was not paid:\n" << readFile(log);
     enter();
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(player.ping(30s)) << readFile(log);
     game.signal(SIGTERM);
     ASSERT_EQ(game.wait(30s), 0) << readFile(log);
     const auto saved = nlohmann::json::parse(readFile(docs + "/coinsample.txt"), nullptr, false);
