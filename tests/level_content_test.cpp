@@ -718,6 +718,20 @@ TEST(LevelContent, NoTwoLevelsShareAnAnswer) {
     }
 }
 
+// Once a player has solved one answer, a later answer that shares one of its words is half
+// given away by the row's shape alone, so no word stands in two answers.
+TEST(LevelContent, NoWordStandsInTwoAnswers) {
+    std::map<std::string, int> firstLevel;
+    for (const auto& r : catalog().records()) {
+        for (const auto& w : answerWords(r)) {
+            auto [at, fresh] = firstLevel.emplace(w, r.LevelNum);
+            EXPECT_TRUE(fresh || at->second == r.LevelNum)
+                << r.sceneName() << "'s answer " << r.Answers << " shares the word " << w
+                << " with level " << at->second;
+        }
+    }
+}
+
 // A text as a run of lower-case words, each between spaces: punctuation, markup and line breaks
 // only separate words, so a two-word name still reads as its two words side by side.
 std::string asWords(const std::string& text) {
