@@ -64,8 +64,8 @@ TEST(WindowPurchase, ATapRightAfterAnAnswerAsksForOneCoinPack) {
         const auto saved = nlohmann::json::parse(readFile(coins), nullptr, false);
         return saved.is_object() ? saved.value("money", -1) : -1;
     };
-    auto waitForBalance = [&](int money) {
-        for (const auto until = std::chrono::steady_clock::now() + 30s;
+    auto waitForBalance = [&](int money, std::chrono::milliseconds limit = 30s) {
+        for (const auto until = std::chrono::steady_clock::now() + limit;
              std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
             if (balance() == money) return true;
         }
@@ -74,15 +74,22 @@ TEST(WindowPurchase, ATapRightAfterAnAnswerAsksForOneCoinPack) {
 
     ASSERT_TRUE(player.ping(30s)) << readFile(log);
     tap(160, 333);  // Play: level 1 slides in
-    std::this_thread::sleep_for(800ms);
+    std::this_thread::sleep_for(1500ms);
     ASSERT_TRUE(player.ping(30s)) << readFile(log);
     tap(289.3, 150);  // the coin store
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(800ms);
     ASSERT_TRUE(player.ping(30s)) << readFile(log);
     tap(kBuyX, kBuyY);
-    std::this_thread::sleep_for(1600ms);
-    enter();  // the confirmation's Buy: the first answer
-    ASSERT_TRUE(waitForBalance(10000)) << "the first coin pack was not paid:\n" << readFile(log);
+    // The confirmation opens a second after the tap, later on a slow build: Enter until it has
+    // taken the first answer. An Enter before it opens works the panel's BUY, which does nothing
+    // while the tap's purchase is under way.
+    bool paid = false;
+    for (int i = 0; i < 40 && !paid; ++i) {
+        std::this_thread::sleep_for(800ms);
+        enter();
+        paid = waitForBalance(10000, 500ms);
+    }
+    ASSERT_TRUE(paid) << "the first coin pack was not paid:\n" << readFile(log);
     tap(kBuyX, kBuyY);  // within a second of the answer
     std::this_thread::sleep_for(2000ms);
     // The second tap's one confirmation is open. A second confirmation, the fault, would take
