@@ -194,6 +194,13 @@ class KilledSave : public ::testing::Test {
         for (int i = 0; i < 4; ++i) workers.emplace_back(work);
         for (auto& w : workers) w.join();
     }
+    // The documents a first run leaves with 200 coins: where every round of a win and a hint
+    // purchase starts.
+    bool startWith200Coins(const fs::path& base) {
+        writeFile(dir / "setup", "set money 200\nquit\n");
+        return runProgram({GALDREN_BINARY, "--headless", "--documents", base.string()},
+                          dir / "setup", dir / "setup.out", dir / "setup.err") == 0;
+    }
     void kill(std::vector<Round>& rounds, const fs::path& base, const fs::path& script) {
         inject(rounds, base, script, "signal=SIGKILL");
         for (const auto& r : rounds) {
@@ -213,10 +220,7 @@ class KilledSave : public ::testing::Test {
 TEST_F(KilledSave, AKillAtAnyCallOfAWinOrAHintPurchaseLeavesTheStateBeforeOrAfterIt) {
     if (!straceCanInject()) GTEST_SKIP() << "strace is missing or may not trace here (ptrace)";
     const fs::path base = dir / "base";
-    writeFile(dir / "setup", "set money 200\nquit\n");
-    ASSERT_EQ(runProgram({GALDREN_BINARY, "--headless", "--documents", base.string()},
-                         dir / "setup", dir / "setup.out", dir / "setup.err"),
-              0);
+    ASSERT_TRUE(startWith200Coins(base));
     writeFile(dir / "play", kPlay);
     std::vector<Round> rounds = roundsOf(base, dir / "play", dir / "traced.out");
     const std::vector<json> expected = statesIn(dir / "traced.out");
@@ -241,10 +245,7 @@ TEST_F(KilledSave, AKillAtAnyCallOfAWinOrAHintPurchaseLeavesTheStateBeforeOrAfte
 TEST_F(KilledSave, AFailureAtAnyCallOfAWinOrAHintPurchaseIsToldAndNeverLeavesAMix) {
     if (!straceCanInject()) GTEST_SKIP() << "strace is missing or may not trace here (ptrace)";
     const fs::path base = dir / "base";
-    writeFile(dir / "setup", "set money 200\nquit\n");
-    ASSERT_EQ(runProgram({GALDREN_BINARY, "--headless", "--documents", base.string()},
-                         dir / "setup", dir / "setup.out", dir / "setup.err"),
-              0);
+    ASSERT_TRUE(startWith200Coins(base));
     writeFile(dir / "play", kPlay);
     std::vector<Round> calls = roundsOf(base, dir / "play", dir / "traced.out");
     const std::vector<json> expected = statesIn(dir / "traced.out");

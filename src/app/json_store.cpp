@@ -285,14 +285,13 @@ void StoreRegistry::commit(const std::vector<std::string>& names, bool quitting)
 
 void StoreRegistry::stopWriting(const std::string& name, std::string why) {
     // `why` speaks of the file as "it ...".
-    const std::string file = name + ".txt";
-    stop_ = file + (why.rfind("it ", 0) == 0 ? ", which " + why.substr(3) + "," : "") +
-            " changed in this run";
+    const std::string said = why.rfind("it ", 0) == 0 ? why.substr(3) : why;
+    stop_ = name + ".txt, which " + said + ", changed in this run";
     for (auto& [n, s] : stores_) {
         s.standing = Standing::Kept;
         s.why = stop_;
     }
-    engine::logLine(pathOf(name) + " " + (why.rfind("it ", 0) == 0 ? why.substr(3) : why) +
+    engine::logLine(pathOf(name) + " " + said +
                     ", and the game has changed its table: from here no table is saved, so the "
                     "files keep the state before this change rather than a mix; the game goes on "
                     "in memory");
