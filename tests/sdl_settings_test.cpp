@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "app/settings.hpp"
 #include "engine/log.hpp"
@@ -58,14 +60,25 @@ TEST_F(SettingsFile, EveryKeyIsRead) {
     EXPECT_EQ(warnings.text(), "");
 }
 
-TEST_F(SettingsFile, ADamagedFileGivesTheDefaultsWithOneWarning) {
-    for (const char* damaged : {"{\"signedIn\": true,", "[1, 2]", "\"text\"", "", "\x01\x02"}) {
+TEST_F(SettingsFile, ADamagedFileGivesTheDefaultsWithOneWarningThatSaysWhatIsWrong) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"{\"signedIn\": true,", "is not a JSON object"},
+        {"[1, 2]", "is not a JSON object"},
+        {"\"text\"", "is not a JSON object"},
+        {"", "is not a JSON object"},
+        {"\x01\x02", "is not a JSON object"},
+        {"{\"signedIn\": true, \"big\": 1e400}", "holds a number out of range"},
+        {"{\"a\":" + std::string(64, '[') + std::string(64, ']') + "}", "nests deeper than 64"},
+    };
+    for (const auto& [damaged, told] : cases) {
         SCOPED_TRACE(damaged);
         auto s = load(damaged);
         EXPECT_EQ(s.socialPage, defaults.socialPage);
         EXPECT_FALSE(s.signedIn);
         EXPECT_EQ(warningCount(), 1) << warnings.text();
-        EXPECT_NE(warnings.text().find(file), std::string::npos);
+        EXPECT_NE(warnings.text().find(file + ": " + told + "; using the defaults"),
+                  std::string::npos)
+            << warnings.text();
     }
 }
 

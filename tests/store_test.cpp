@@ -1,5 +1,5 @@
 // Saved-state stores: one JSON table per file, kept across runs, written whole at the end of the
-// frame it changed in and on every system event but the start; whatever stands in a file's place
+// turn it changed in and on every system event but the start; whatever stands in a file's place
 // is set aside, never read into a crash or a hang.
 
 #include <fcntl.h>
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -183,12 +184,17 @@ TEST_F(Store, WhateverIsNotAUsableTableIsSetAsideAndTheDefaultIsUsed) {
         textCase("empty", notObject, ""),
         textCase("cut short", notObject, "{\"money\": 12, \"someDefault"),
         // The parser would stop at the NUL and take what comes before for the whole file.
-        textCase("text after a NUL", notObject, std::string("{\"money\":77}\0garbage", 21)),
-        textCase("a NUL alone after the object", notObject, std::string("{\"money\":77}\0", 13)),
+        textCase("text after a NUL", "holds a NUL byte",
+                 std::string("{\"money\":77}\0garbage", 21)),
+        textCase("a NUL alone after the object", "holds a NUL byte",
+                 std::string("{\"money\":77}\0", 13)),
         textCase("text after the object", notObject, "{\"money\":77} {}"),
         // Would load, then overflow the stack of every save that prints it.
         textCase("an object nested 100,000 deep", "nests deeper than 64", nestedObject(100000)),
         textCase("an object nested 65 deep", "nests deeper than 64", nestedObject(65)),
+        // A double's range ends near 1.8e308: the parser has no value to give it.
+        textCase("a number out of range", "holds a number out of range",
+                 "{\"money\":500,\"big\":1e400}"),
         textCase("over 2 MiB", "is larger than 2097152 bytes",
                  "{\"money\": \"" + std::string(2 << 20, 'a') + "\"}"),
         {"a named pipe", "is a named pipe",
@@ -239,85 +245,108 @@ TEST_F(Store, WhateverIsNotAUsableTableIsSetAsideAndTheDefaultIsUsed) {
     }
 }
 
-TEST_F(Store, AFileThatCannotBeReadIsLeftAsItIsAndNeverWrittenOver) {
+// The four files are one state: beside a file the game cannot read, which may hold anything (a
+// level 50 that a hint bought on level 1 would then belong to), nothing is saved at all.
+TEST_F(Store, AFileThatCannotBeReadStopsEverySaveOfTheRunFromTheStartWhateverItsTable) {
     const std::string good = "{\"money\": 500}";
     struct Case {
         const char* what;
-        int err;  // injected on opening the file; 0: made for real
+        const char* table;  // whose file cannot be read
+        int err;            // injected on opening the file; 0: made for real
     };
     std::vector<Case> cases = {
-        {"no permission", EACCES},          {"not permitted", EPERM},
-        {"a read-only file system", EROFS}, {"a disk error", EIO},
-        {"too many open files", EMFILE},
+        {"no permission", "coinsample", EACCES},    {"not permitted", "Vad", EPERM},
+        {"a read-only file system", "hint", EROFS}, {"a disk error", "over1", EIO},
+        {"too many open files", "Vad", EMFILE},
     };
     // Root reads every file whatever its mode; the game's player would not, so root plays one.
     const bool root = geteuid() == 0;
     const uid_t nobody = 65534;
-    cases.push_back({root ? "a file of another user with mode 600" : "a file with mode 000", 0});
+    cases.push_back(
+        {root ? "a file of another user with mode 600" : "a file with mode 000", "hint", 0});
+    const std::vector<std::string> tables = {"coinsample", "Vad", "hint", "over1"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir);
         fs::create_directories(dir);
-        writeFile(file("coinsample.txt"), good);
+        const fs::path unread = file(std::string(c.table) + ".txt");
+        writeFile(unread, good);
+        writeFile(file("Vad.txt.tmp"), "{\"money\":");  // left by a killed run: stays too
+        if (c.table != std::string("Vad")) writeFile(file("Vad.txt"), "{\"money\": 3}");
+        const std::set<std::string> before = filesIn(dir);
         std::optional<OpenFault> fault;
         std::optional<ActingAs> player;
         if (c.err) {
-            fault.emplace(file("coinsample.txt"), c.err);
+            fault.emplace(unread, c.err);
         } else if (root) {
-            fs::permissions(file("coinsample.txt"), fs::perms::owner_read | fs::perms::owner_write);
+            fs::permissions(unread, fs::perms::owner_read | fs::perms::owner_write);
             // Open to all, as it must be for the game to save there at all.
             fs::permissions(dir, fs::perms::all);
             player.emplace(nobody);
             ASSERT_TRUE(player->acting());
         } else {
-            fs::permissions(file("coinsample.txt"), fs::perms::none);
+            fs::permissions(unread, fs::perms::none);
         }
         const std::string reason = std::strerror(c.err ? c.err : EACCES);
         {
             engine::LogCapture log;
             AppRun run(dir);
-            auto t = run.stores.load("coinsample");
-            auto other = run.stores.load("Vad");
-            EXPECT_EQ(*t, kNewTable);  // the defaults, not what the file may hold
+            // The unreadable table loaded last: the others were read knowing of it.
+            std::vector<std::string> order;
+            for (const auto& t : tables)
+                if (t != c.table) order.push_back(t);
+            order.push_back(c.table);
+            std::map<std::string, app::SaveTable> t;
+            for (const auto& name : order) t[name] = run.stores.load(name);
+            EXPECT_EQ(*t[c.table], kNewTable);  // the defaults, not what the file may hold
             ASSERT_EQ(log.lines().size(), 1u);
-            EXPECT_TRUE(
-                log.contains(file("coinsample.txt").string() + " cannot be read: " + reason))
+            EXPECT_TRUE(log.contains(unread.string() + " cannot be read: " + reason +
+                                     "; it is left as it is, and the game saves nothing this run"))
                 << log.lines()[0];
-            EXPECT_TRUE(log.contains("left as it is")) << log.lines()[0];
+            run.rt.systemEvent(SystemEventType::ApplicationStart);
 
-            // The game plays on with the table in memory; while it is unchanged the other
-            // tables save as ever.
-            (*other)["money"] = 8;
+            // The game plays on in memory: a change of another table, then a win's change of
+            // several, a suspend, and no retry either (no write failed).
+            (*t[order[0]])["money"] = 8;
             run.rt.advance(1000 / 60.0 + 0.1);
-            EXPECT_EQ(run.saved, std::vector<std::string>{"Vad.txt"});
-            // Once it changes (a win pays coins and opens a level in one turn), nothing more is
-            // saved: the files keep the state before, never this run's level beside their coins.
-            (*t)["money"] = 7;
-            (*other)["money"] = 9;
+            (*t[c.table])["money"] = 7;
+            (*t[order[1]])["money"] = 9;
             run.rt.advance(1000 / 60.0 + 0.1);
             run.rt.systemEvent(SystemEventType::ApplicationSuspend);
-            run.rt.advance(20000.5);  // no retry either: there was no failed write
-            EXPECT_EQ((*t)["money"], 7);
-            EXPECT_EQ(run.saved, std::vector<std::string>{"Vad.txt"});
-            ASSERT_EQ(log.lines().size(), 2u);
-            EXPECT_TRUE(log.contains(file("coinsample.txt").string() + " cannot be read: " +
-                                     reason + ", and the game has changed its table"))
-                << log.lines()[1];
-            EXPECT_EQ(json::parse(readFile(file("Vad.txt")))["money"], 8);
+            run.rt.advance(20000.5);
+            EXPECT_EQ((*t[c.table])["money"], 7);
+            EXPECT_TRUE(run.saved.empty());
+            ASSERT_EQ(log.lines().size(), 1u);
             // What the tables gained in memory is named at the exit, and the run counts as lossy.
             run.rt.systemEvent(SystemEventType::ApplicationExit);
-            ASSERT_EQ(log.lines().size(), 3u);
-            EXPECT_TRUE(log.contains("cannot save coinsample.txt and Vad.txt in"))
-                << log.lines()[2];
-            EXPECT_TRUE(log.contains(reason)) << log.lines()[2];
+            ASSERT_EQ(log.lines().size(), 2u);
+            EXPECT_TRUE(log.contains("cannot save " + order[0] + ".txt, " + order[1] + ".txt and " +
+                                     c.table + ".txt in"))
+                << log.lines()[1];
+            EXPECT_TRUE(log.contains(std::string(c.table) + ".txt cannot be read: " + reason))
+                << log.lines()[1];
             EXPECT_TRUE(run.stores.lostChanges());
         }
         player.reset();
         fault.reset();
-        fs::permissions(file("coinsample.txt"), fs::perms::owner_all);
-        EXPECT_EQ(readFile(file("coinsample.txt")), good);
-        EXPECT_EQ(filesIn(dir), (std::set<std::string>{"coinsample.txt", "Vad.txt"}));
+        fs::permissions(unread, fs::perms::owner_all);
+        EXPECT_EQ(readFile(unread), good);
+        EXPECT_EQ(filesIn(dir), before);
     }
+}
+
+TEST_F(Store, ARunThatCouldNotReadATableButChangedNothingLosesNothing) {
+    writeFile(file("hint.txt"), "{\"money\": 1}");
+    OpenFault unreadable(file("hint.txt"), EIO);
+    engine::LogCapture log;
+    AppRun run(dir);
+    for (const char* name : {"coinsample", "Vad", "hint", "over1"}) run.stores.load(name);
+    run.rt.systemEvent(SystemEventType::ApplicationStart);
+    run.rt.advance(100);
+    run.rt.systemEvent(SystemEventType::ApplicationExit);
+    EXPECT_FALSE(run.stores.lostChanges());
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(filesIn(dir), std::set<std::string>{"hint.txt"});
 }
 
 TEST_F(Store, AFolderThatCannotBeReadIsToldAsThatAndItsTablesAreNamedAtTheExit) {

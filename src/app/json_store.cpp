@@ -30,50 +30,6 @@ const std::set<std::string>& savedTableNames() {
 
 namespace {
 
-struct ReadTable {
-    nlohmann::json table;
-    std::string kept;        // not empty: why the file is left as it is and never written
-    std::string unreadable;  // the log's line for a file that is there but cannot be read
-};
-
-// Reads a store file: its table, or a new one when there is no file or what stands there is not
-// a usable table, which is set aside first (when it may be moved) so nothing is lost. A file that
-// cannot be read, or set aside, gives `kept` its reason.
-ReadTable readTable(const std::string& path, bool mayMove) {
-    ReadTable out{newTable(), "", ""};
-    FileText file = readRegularFile(path, kLargestReadFile);
-    if (file.outcome == FileText::Outcome::Absent) return out;
-    if (file.outcome == FileText::Outcome::Unreadable) {
-        out.kept = "it " + file.why;
-        out.unreadable = path + " " + file.why +
-                         "; it is left as it is, and the game plays on from this table's defaults "
-                         "without saving it";
-        return out;
-    }
-    std::string damage = file.why;
-    if (file.outcome == FileText::Outcome::Read) {
-        nlohmann::json parsed = parseTable(file.text, damage);
-        if (!parsed.is_discarded()) {
-            out.table = std::move(parsed);
-            return out;
-        }
-    }
-    if (!mayMove) {
-        out.kept = "it " + damage;
-        return out;
-    }
-    std::string why;
-    std::string aside = setAside(path, why);
-    if (aside.empty()) {
-        out.kept = "it " + damage + " and cannot be set aside";
-        engine::logLine(path + " " + damage + ", and cannot be set aside (" + why +
-                        "); it is left as it is and this table will not be saved");
-    } else {
-        engine::logLine(path + " " + damage + "; set aside as " + aside + ", starting afresh");
-    }
-    return out;
-}
-
 // Clears the way for a save's temporary file, telling the log of anything set aside.
 void clearTemporary(const std::string& path) {
     if (std::string note = removeStaleTemporary(path); !note.empty()) engine::logLine(note);
@@ -117,68 +73,108 @@ std::string StoreRegistry::pathOf(const std::string& name) const {
 
 void StoreRegistry::prepareFolder() {
     prepared_ = true;
+    using Kind = Standing::Kind;
+    auto stop = [this](std::string why, const std::string& line) {
+        state_ = {State::Kind::Stopped, std::move(why)};
+        engine::logLine(line);
+    };
+    std::map<std::string, FileText> files;  // by table; none when the folder cannot be read
+    std::map<std::string, std::string> copies, unwritten;  // the standing journal's, by file
     // Inside a folder this process may not search every file fails alike: one line says why.
     struct stat st;
     if (::stat(dir_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
         ::faccessat(AT_FDCWD, dir_.c_str(), X_OK, AT_EACCESS) != 0) {
         const std::string reason = std::strerror(errno);
-        stop_ = "the folder cannot be read: " + reason;
-        engine::logLine("the documents folder " + dir_ + " cannot be read (" + reason +
-                        "); the game plays from the defaults and keeps its progress in memory "
-                        "only");
-        return;
+        stop("the folder cannot be read: " + reason,
+             "the documents folder " + dir_ + " cannot be read (" + reason +
+                 "); the game plays from the defaults and keeps its progress in memory only");
+    } else {
+        std::set<std::string> names;
+        for (const auto& name : savedTableNames()) names.insert(name + ".txt");
+        JournalRecovery recovery = finishJournal(dir_, names);
+        if (!recovery.stop.empty())
+            state_ = {State::Kind::Stopped, std::move(recovery.stop)};  // the journal told it
+        else if (recovery.stands)
+            state_.kind = State::Kind::JournalStands;
+        copies.insert(recovery.standing.begin(), recovery.standing.end());
+        unwritten = std::move(recovery.unwritten);
+        for (const auto& name : savedTableNames())
+            files[name] = readRegularFile(pathOf(name), kLargestReadFile);
     }
-    std::set<std::string> files;
-    for (const auto& name : savedTableNames()) files.insert(name + ".txt");
-    JournalRecovery recovery = finishJournal(dir_, files);
-    stop_ = std::move(recovery.stop);
-    journalStands_ = recovery.stands;
-    journal_.insert(recovery.standing.begin(), recovery.standing.end());
-    unwrittenAtStart_ = std::move(recovery.unwritten);
+    // The four files are one state: beside a file the game cannot read, which may hold anything,
+    // whatever it saved of the others would make a mix. A journal's copy of that table is its
+    // newest, though: it plays, and the file is never written.
+    if (state_.kind != State::Kind::Stopped) {
+        std::vector<std::string> said, logged;
+        for (const auto& [name, file] : files) {
+            if (file.outcome != FileText::Outcome::Unreadable || unwritten.count(name + ".txt"))
+                continue;
+            said.push_back(name + ".txt " + file.why);
+            logged.push_back(pathOf(name) + " " + file.why);
+        }
+        if (!said.empty()) {
+            stop(listed(said),
+                 listed(logged) +
+                     (said.size() == 1 ? "; it is left as it is" : "; they are left as they are") +
+                     ", and the game saves nothing this run, so the files keep the state they "
+                     "hold rather than a mix with what it could not read: every table plays from "
+                     "its file or its defaults, in memory only");
+        }
+    }
+    for (const auto& name : savedTableNames()) {
+        const std::string file = name + ".txt", path = pathOf(name);
+        const FileText& read = files[name];
+        // While the writing is stopped, nothing in the folder is moved either.
+        if (state_.kind != State::Kind::Stopped) clearTemporary(path);
+        nlohmann::json table = newTable();
+        bool unreadable = read.outcome == FileText::Outcome::Unreadable;
+        std::string damage = read.outcome == FileText::Outcome::Unusable ? read.why : "";
+        if (read.outcome == FileText::Outcome::Read) {
+            nlohmann::json parsed = parseTable(read.text, damage);
+            if (!parsed.is_discarded()) table = std::move(parsed);
+        }
+        if (!damage.empty() && state_.kind != State::Kind::Stopped) {
+            std::string why;
+            if (std::string aside = setAside(path, why); !aside.empty()) {
+                engine::logLine(path + " " + damage + "; set aside as " + aside +
+                                ", starting afresh");
+            } else {
+                // Left in place, it is read by the next start as it is now: like a file that
+                // cannot be read, it is never written over, and nothing is saved beside it.
+                unreadable = true;
+                const std::string line =
+                    damage + ", and cannot be set aside (" + why + "); it is left as it is";
+                if (unwritten.count(file))
+                    unwritten[file] = "it " + damage + " and cannot be set aside";
+                else
+                    stop(file + " " + damage + " and cannot be set aside",
+                         path + " " + line +
+                             ", and the game saves nothing this run: every table "
+                             "plays from its file or its defaults, in memory only");
+            }
+        }
+        Store& s = stores_[name];
+        s.table = std::make_shared<nlohmann::json>(std::move(table));
+        s.standing.next = s.table->dump();  // an unreadable file's: what the run started from
+        if (auto held = unwritten.find(file); held != unwritten.end()) {
+            // The journal's copy is the newest table (the start said why its file could not take
+            // it): it plays, and the next start reads it.
+            *s.table = nlohmann::json::parse(copies[file]);
+            s.standing = {unreadable ? Kind::Carried : Kind::InJournal, held->second,
+                          s.table->dump()};
+            if (s.standing.kind == Kind::InJournal) retryDue_ = true;  // the first turn's end
+        }
+        s.tried = *s.table;
+        s.triedText = s.tried.dump();
+    }
 }
 
 SaveTable StoreRegistry::load(const std::string& name) {
     if (!savedTableNames().count(name))
         throw std::invalid_argument("\"" + name + "\" is no saved table of the game");
-    auto it = stores_.find(name);
-    if (it != stores_.end()) return it->second.table;
     if (!prepared_) prepareFolder();
-    const std::string file = name + ".txt";
-    const std::string path = pathOf(name);
-    Store& s = stores_[name];
-    order_.push_back(name);
-    // While the writing is stopped, nothing in the folder is moved either.
-    if (stop_.empty()) clearTemporary(path);
-    ReadTable read = readTable(path, stop_.empty());
-    s.table = std::make_shared<nlohmann::json>(std::move(read.table));
-    s.why = std::move(read.kept);
-    if (!s.why.empty()) s.standing = Standing::Kept;
-    auto unwritten = unwrittenAtStart_.find(file);
-    if (unwritten == unwrittenAtStart_.end()) {
-        if (stop_.empty() && !read.unreadable.empty()) engine::logLine(read.unreadable);
-    } else {
-        // The journal's copy is the newest table (its file could not take it at the start, which
-        // said so): it plays, as a change still to be saved.
-        s.fileText = s.table->dump();
-        *s.table = nlohmann::json::parse(journal_[file]);
-        if (s.standing == Standing::Kept) {
-            s.standing = Standing::FromJournal;
-            s.fileText.clear();
-        } else {
-            s.standing = Standing::Failed;
-            s.why = unwritten->second;
-            retryDue_ = true;  // the first turn's end tries it
-        }
-    }
-    if (!stop_.empty()) {
-        s.standing = Standing::Kept;
-        s.why = stop_;
-    }
-    s.tried = *s.table;
-    s.triedText = s.tried.dump();
-    if (s.standing != Standing::Failed && s.standing != Standing::FromJournal)
-        s.fileText = s.triedText;
-    return s.table;
+    if (std::find(order_.begin(), order_.end(), name) == order_.end()) order_.push_back(name);
+    return stores_[name].table;
 }
 
 void StoreRegistry::systemEvent(engine::SystemEventType type) {
@@ -187,10 +183,9 @@ void StoreRegistry::systemEvent(engine::SystemEventType type) {
         // What start-up fills in (the defaults) is what the next run fills in too: no change.
         started_ = true;
         for (auto& [n, s] : stores_) {
-            if (s.standing != Standing::Settled && s.standing != Standing::Kept) continue;
+            if (s.standing.kind != Standing::Kind::Settled) continue;
             s.tried = *s.table;
-            s.triedText = s.tried.dump();
-            s.fileText = s.triedText;
+            s.standing.next = s.triedText = s.tried.dump();
         }
         return;
     }
@@ -200,39 +195,31 @@ void StoreRegistry::systemEvent(engine::SystemEventType type) {
 }
 
 void StoreRegistry::endTurn() {
-    // A table whose file cannot be read stands beside a file the game never saw: once the game
-    // changes it, a save of the others would leave the folder a mix of this run and that file.
-    for (const auto& n : order_) {
-        const Store& s = stores_[n];
-        if (!stop_.empty()) break;
-        if (s.standing == Standing::Kept && differs(*s.table, s.tried, s.triedText))
-            stopWriting(n, s.why);
-    }
     const bool all = writeAll_, exiting = exiting_;
     bool due = all || retryDue_;
     writeAll_ = exiting_ = retryDue_ = false;
-    std::vector<std::string> names;
-    for (const auto& n : order_) {
-        const Store& s = stores_[n];
-        if (s.standing == Standing::Kept) continue;
-        const bool changed = differs(*s.table, s.tried, s.triedText);
-        due = due || changed;
-        if (changed || all || s.standing != Standing::Settled) names.push_back(n);
+    if (state_.kind != State::Kind::Stopped) {
+        std::vector<std::string> names;
+        for (const auto& n : order_) {
+            const Store& s = stores_[n];
+            const bool changed = differs(*s.table, s.tried, s.triedText);
+            due = due || changed;
+            if (changed || all || s.standing.kind != Standing::Kind::Settled) names.push_back(n);
+        }
+        if (due && !names.empty()) commit(names, exiting);
     }
-    if (due && !names.empty()) commit(names, exiting);
     if (exiting) tellAtExit();
 }
 
 void StoreRegistry::commit(const std::vector<std::string>& names, bool quitting) {
+    using Kind = Standing::Kind;
     std::vector<std::string> texts;
     std::string tooLarge;
-    bool carried = false;  // a table whose file cannot take it: it waits in the journal
     for (const auto& n : names) {
         Store& s = stores_[n];
         s.tried = *s.table;
         texts.push_back(s.triedText = s.tried.dump());
         if (texts.back().size() > kLargestReadFile && tooLarge.empty()) tooLarge = n;
-        carried = carried || s.standing == Standing::FromJournal;
     }
     // What the next start would set aside is not written, nor the rest of its change.
     if (!tooLarge.empty()) {
@@ -244,7 +231,7 @@ void StoreRegistry::commit(const std::vector<std::string>& names, bool quitting)
     }
     std::string why = makeFolder();
     // A standing journal would be played over a file written alone: it is replaced first.
-    if (names.size() == 1 && !journalStands_ && !carried) {
+    if (names.size() == 1 && state_.kind == State::Kind::Writing) {
         if (why.empty()) why = put(names[0], stores_[names[0]], texts[0]);
         if (!why.empty()) failed(names, why, quitting);
     } else {
@@ -252,49 +239,44 @@ void StoreRegistry::commit(const std::vector<std::string>& names, bool quitting)
         for (size_t i = 0; i < names.size(); ++i) entries.emplace_back(names[i] + ".txt", texts[i]);
         if (why.empty()) why = writeJournal(dir_, entries);
         if (!why.empty()) return failed(names, why, quitting);
-        // The journal is on the disk: from here a crash is finished at the next start.
-        journalStands_ = true;
-        journal_.clear();
-        journal_.insert(entries.begin(), entries.end());
-        bool all = !carried;
+        // The journal is on the disk: from here the next start reads this change, whatever
+        // becomes of the files.
+        state_.kind = State::Kind::JournalStands;
+        for (size_t i = 0; i < names.size(); ++i) stores_[names[i]].standing.next = texts[i];
+        bool carried = false;
+        std::vector<std::string> unput;
+        std::string unputWhy;
         for (size_t i = 0; i < names.size(); ++i) {
             Store& s = stores_[names[i]];
-            if (s.standing == Standing::FromJournal) continue;
+            if (s.standing.kind == Kind::Carried) {
+                carried = true;
+                continue;
+            }
             if (std::string err = put(names[i], s, texts[i]); !err.empty()) {
-                failed({names[i]}, err, quitting);
-                all = false;
+                s.standing.kind = Kind::InJournal;
+                unput.push_back(names[i]);
+                if (unputWhy.find(err) == std::string::npos)
+                    unputWhy += (unputWhy.empty() ? "" : "; ") + err;
             }
         }
-        if (all) {
-            if (std::string gone = removeJournal(dir_); gone.empty()) {
-                journalStands_ = false;
-                journal_.clear();
-            } else {
+        if (!unput.empty()) {
+            failed(unput, unputWhy, quitting);
+        } else if (!carried) {
+            if (std::string gone = removeJournal(dir_); gone.empty())
+                state_.kind = State::Kind::Writing;
+            else
                 engine::logLine(gone);
-            }
         }
     }
-    if (std::none_of(stores_.begin(), stores_.end(),
-                     [](const auto& e) { return e.second.standing == Standing::Failed; })) {
+    if (std::none_of(stores_.begin(), stores_.end(), [](const auto& e) {
+            return e.second.standing.kind == Kind::Failed ||
+                   e.second.standing.kind == Kind::InJournal;
+        })) {
         // A later failure starts from the first wait again.
         if (retryPending_) rt_.cancelTimer(retryTimer_);
         retryPending_ = false;
         retryDelayMs_ = kFirstRetryMs;
     }
-}
-
-void StoreRegistry::stopWriting(const std::string& name, std::string why) {
-    // `why` speaks of the file as "it ...".
-    const std::string said = why.rfind("it ", 0) == 0 ? why.substr(3) : why;
-    stop_ = name + ".txt, which " + said + ", changed in this run";
-    for (auto& [n, s] : stores_) {
-        s.standing = Standing::Kept;
-        s.why = stop_;
-    }
-    engine::logLine(pathOf(name) + " " + said +
-                    ", and the game has changed its table: from here no table is saved, so the "
-                    "files keep the state before this change rather than a mix; the game goes on "
-                    "in memory");
 }
 
 std::string StoreRegistry::makeFolder() const {
@@ -308,9 +290,7 @@ std::string StoreRegistry::put(const std::string& name, Store& store, const std:
     const std::string path = pathOf(name);
     clearTemporary(path);
     if (std::string why = writeAtomically(path, text); !why.empty()) return why;
-    store.standing = Standing::Settled;
-    store.why.clear();
-    store.fileText = text;
+    store.standing = {Standing::Kind::Settled, "", text};
     failureTold_ = false;
     if (onSaved) onSaved(name + ".txt");
     return "";
@@ -318,19 +298,24 @@ std::string StoreRegistry::put(const std::string& name, Store& store, const std:
 
 void StoreRegistry::failed(const std::vector<std::string>& names, const std::string& why,
                            bool quitting) {
-    std::vector<std::string> owed;  // what the disk does not hold as the game does
+    using Kind = Standing::Kind;
+    std::vector<std::string> owed;  // what the files do not hold as the game does
     for (const auto& n : names) {
-        Store& s = stores_[n];
+        Standing& standing = stores_[n].standing;
+        const std::string& tried = stores_[n].triedText;
         const std::string file = n + ".txt";
-        if (s.standing == Standing::FromJournal) {
-            auto copy = journal_.find(file);
-            if (copy == journal_.end() || copy->second != s.triedText) owed.push_back(file);
+        if (standing.kind == Kind::Carried) {
+            if (tried != standing.next) owed.push_back(file);
             continue;
         }
         // A table its file holds already owes nothing, whatever became of this write.
-        if (s.triedText == s.fileText) continue;
-        s.standing = Standing::Failed;
-        s.why = why;
+        if ((standing.kind == Kind::Settled || standing.kind == Kind::Failed) &&
+            tried == standing.next) {
+            standing = {Kind::Settled, "", standing.next};
+            continue;
+        }
+        if (standing.kind == Kind::Settled) standing.kind = Kind::Failed;
+        standing.why = why;
         owed.push_back(file);
     }
     // At the exit there is no next try: its line names what is lost.
@@ -362,13 +347,14 @@ void StoreRegistry::tellAtExit() {
     std::vector<Unsaved> lost, waiting;
     for (const auto& n : order_) {
         const Store& s = stores_[n];
-        const std::string text = s.table->dump();
-        if (text == s.fileText) continue;
-        auto copy = journal_.find(n + ".txt");
-        if (copy != journal_.end() && copy->second == text)
-            waiting.push_back({n + ".txt", s.why});
-        else
-            lost.push_back({n + ".txt", s.why});
+        const Standing::Kind kind = s.standing.kind;
+        // What the next start reads is what the run ended with, from the file or the journal.
+        if (s.table->dump() == s.standing.next) {
+            if (kind == Standing::Kind::InJournal || kind == Standing::Kind::Carried)
+                waiting.push_back({n + ".txt", s.standing.why});
+            continue;
+        }
+        lost.push_back({n + ".txt", kind == Standing::Kind::Settled ? state_.why : s.standing.why});
     }
     for (const auto& w : waiting) {
         engine::logLine(w.file + " waits in " + (fs::path(dir_) / kJournalFile).string() +

@@ -33,9 +33,9 @@ class StoreRegistry {
     StoreRegistry(const StoreRegistry&) = delete;
     StoreRegistry& operator=(const StoreRegistry&) = delete;
 
-    // The table of the store named `name` (one of savedTableNames(), else std::invalid_argument);
-    // the first call in a run reads the file (the first of all finishes a journal an earlier run
-    // left), later calls yield the same table.
+    // The table of the store named `name` (one of savedTableNames(), else std::invalid_argument).
+    // The first call in a run finishes a journal an earlier run left and reads every table's
+    // file; every call yields the table read, the same one each time.
     SaveTable load(const std::string& name);
     const std::string& documentsDir() const { return dir_; }
     // Told of every file written, with its file name.
@@ -44,43 +44,58 @@ class StoreRegistry {
     bool lostChanges() const { return lostChanges_; }
 
   private:
-    // Where a table stands with its file: this alone decides what a commit does with it.
-    enum class Standing {
-        // The file holds `tried`, or reads back as it: a difference from it is a change.
-        Settled,
-        // The file holds an older table: this run's write failed, or the start could not put a
-        // journal's copy in place (`why`). In every commit until one works; retried after a wait.
-        Failed,
-        // The file cannot be read or set aside, or no file may be written this run (`why`): it
-        // is never written, and what the table gains stays in memory. Once such a table changes,
-        // every table is Kept: the others' files would not match the one left as it was.
-        Kept,
-        // The file cannot be read (`why`), but a standing journal held the newest table, which
-        // plays: the file is never written over, and the table goes into every commit's journal,
-        // which a later start puts in place once the file can be read.
-        FromJournal,
+    // Where a table stands with the disk. With the registry's state, this alone decides what a
+    // commit, a retry and the exit do with it.
+    struct Standing {
+        enum class Kind {
+            // Its file holds `next`: a difference from the table tried last is a change.
+            Settled,
+            // Its file holds `next`, an older table: this run's write failed (`why`). In every
+            // commit until one works; retried after a wait.
+            Failed,
+            // The standing journal holds `next`, which its file does not: its write from the
+            // journal failed (`why`), this run or at the start. The next start puts it in place;
+            // in every commit until its file takes it.
+            InJournal,
+            // Its file cannot be read (`why`), so it is never written; the standing journal holds
+            // its newest table, `next`, and so does every later journal, until a start can read
+            // the file and put it in place.
+            Carried,
+        } kind = Kind::Settled;
+        std::string why;
+        // The table's text as the next start would read it: its file's, or the journal's copy.
+        std::string next;
     };
     struct Store {
         SaveTable table;
-        Standing standing = Standing::Settled;
-        std::string why;
+        Standing standing;
         // The table as last written or tried, or as loaded: a change is a difference from it.
         nlohmann::json tried;
         std::string triedText;
-        // What the file holds as far as the store knows; empty when that is not known.
-        std::string fileText;
+    };
+    // What the registry may do with the folder.
+    struct State {
+        enum class Kind {
+            Writing,        // every change goes out at the end of its turn
+            JournalStands,  // likewise, and through a new journal that replaces the standing one
+            // Nothing is written this run (`why`): the folder, the journal or a table's file
+            // cannot be read, so whatever this run wrote could be a mix with what it never saw.
+            Stopped,
+        } kind = Kind::Writing;
+        std::string why;
     };
 
+    // Reads every table at the first load, so whether the run may write is known before anything
+    // is written, whatever order the tables are loaded in.
     void prepareFolder();
     void systemEvent(engine::SystemEventType type);
     void endTurn();
-    // A table that is Kept for its file has changed: nothing more is written this run.
-    void stopWriting(const std::string& name, std::string why);
     // Writes the tables of `names` as they stand now, as one change.
     void commit(const std::vector<std::string>& names, bool quitting);
     // Puts one table's text in its file: an empty text, else why not.
     std::string put(const std::string& name, Store& store, const std::string& text);
-    // The tables of `names` could not be written, for `why`: those owed stay so and are retried.
+    // The change of the tables of `names` did not reach its files, for `why`: each whose file
+    // does not hold its table stays owed and is retried.
     void failed(const std::vector<std::string>& names, const std::string& why, bool quitting);
     // Makes the documents folder if need be: an empty text, else why it cannot be made.
     std::string makeFolder() const;
@@ -90,19 +105,13 @@ class StoreRegistry {
 
     engine::Runtime& rt_;
     std::string dir_;
-    std::map<std::string, Store> stores_;
-    std::vector<std::string> order_;  // the stores in the order they were loaded
+    std::map<std::string, Store> stores_;  // every table, from the first load on
+    std::vector<std::string> order_;       // the tables handed out, in the order they were loaded
     engine::ListenerId turnListener_ = 0, systemListener_ = 0;
     bool prepared_ = false;
     bool started_ = false;
-    // Not empty: why no file may be written this run (the folder or a journal cannot be read).
-    std::string stop_;
-    // The copies of the journal standing on the disk, file by file, and the files that could not
-    // take theirs at the start with why.
-    std::map<std::string, std::string> journal_;
-    std::map<std::string, std::string> unwrittenAtStart_;
-    bool journalStands_ = false;  // a journal stands: every change goes through a new one
-    bool writeAll_ = false;       // a system event asks for every table at this turn's end
+    State state_;
+    bool writeAll_ = false;  // a system event asks for every table at this turn's end
     bool exiting_ = false;
     bool retryDue_ = false;
     bool failureTold_ = false;  // a failed save was logged and none has worked since

@@ -148,13 +148,15 @@ FileText readRegularFile(const std::string& path, std::size_t maxBytes) {
     return out;
 }
 
-nlohmann::json parseBounded(const std::string& text, int maxDepth, bool* tooDeepOut) {
+nlohmann::json parseBounded(const std::string& text, int maxDepth, std::string* why) {
+    const nlohmann::json none(nlohmann::json::value_t::discarded);
+    auto fault = [&](std::string what) {
+        if (why) *why = std::move(what);
+        return none;
+    };
     // The parser itself keeps its nesting on the heap; only the values it builds (and whatever
     // later compares or prints them) recurse. So the deep part is never built.
-    if (text.find('\0') != std::string::npos) {
-        if (tooDeepOut) *tooDeepOut = false;
-        return nlohmann::json(nlohmann::json::value_t::discarded);
-    }
+    if (text.find('\0') != std::string::npos) return fault("holds a NUL byte");
     bool tooDeep = false;
     auto limit = [&tooDeep, maxDepth](int depth, nlohmann::json::parse_event_t event,
                                       nlohmann::json&) {
@@ -163,24 +165,34 @@ nlohmann::json parseBounded(const std::string& text, int maxDepth, bool* tooDeep
         if (opens && depth >= maxDepth) tooDeep = true;
         return !tooDeep;
     };
-    nlohmann::json parsed = nlohmann::json::parse(text, limit, false);
-    if (tooDeepOut) *tooDeepOut = tooDeep;
-    if (tooDeep) return nlohmann::json(nlohmann::json::value_t::discarded);
+    nlohmann::json parsed;
+    try {
+        parsed = nlohmann::json::parse(text, limit, true);
+    } catch (const nlohmann::json::out_of_range&) {
+        // The one range fault of parsing: a number past a double's range (1e400).
+        return fault("holds a number out of range");
+    } catch (const nlohmann::json::exception&) {
+        return fault(tooDeep ? "nests deeper than " + std::to_string(maxDepth)
+                             : "is not a JSON object");
+    }
+    if (tooDeep || parsed.is_discarded())
+        return fault("nests deeper than " + std::to_string(maxDepth));
     return parsed;
 }
 
+nlohmann::json parseObject(const std::string& text, std::string& why, int maxDepth) {
+    nlohmann::json parsed = parseBounded(text, maxDepth, &why);
+    if (parsed.is_discarded() || parsed.is_object()) return parsed;
+    why = "is not a JSON object";
+    return nlohmann::json(nlohmann::json::value_t::discarded);
+}
+
 nlohmann::json parseTable(const std::string& text, std::string& why) {
-    const nlohmann::json none(nlohmann::json::value_t::discarded);
     if (text.size() > kLargestReadFile) {
         why = "is larger than " + std::to_string(kLargestReadFile) + " bytes";
-        return none;
+        return nlohmann::json(nlohmann::json::value_t::discarded);
     }
-    bool tooDeep = false;
-    nlohmann::json parsed = parseBounded(text, kDeepestSavedValue, &tooDeep);
-    if (!parsed.is_discarded() && parsed.is_object()) return parsed;
-    why = tooDeep ? "nests deeper than " + std::to_string(kDeepestSavedValue)
-                  : "is not a JSON object";
-    return none;
+    return parseObject(text, why);
 }
 
 namespace {
@@ -203,8 +215,9 @@ std::string finishWrite(Descriptor& fd, const std::string& tmp, const std::strin
         ::unlink(tmp.c_str());
         return why + ": " + errnoText(err);
     }
-    // The rename is only on the disk once the folder is; a folder that cannot be synced (some
-    // file systems refuse) still holds the new file as far as this process can tell.
+    // The rename is only through a power cut once the folder is synced. That is attempted where
+    // the file system allows it, as databases do: some refuse a folder's sync, and the new file
+    // stands all the same as far as this process can tell, so a refusal is no failed write.
     std::string folder = std::filesystem::path(path).parent_path().string();
     Descriptor dir(openFile(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd >= 0) ::fsync(dir.fd);
@@ -311,7 +324,12 @@ std::string removeStaleTemporary(const std::string& path) {
     const std::string tmp = path + ".tmp";
     struct stat st;
     if (::lstat(tmp.c_str(), &st) != 0) return "";
-    if (!S_ISDIR(st.st_mode) && ::unlink(tmp.c_str()) == 0) return "";
+    // A temporary file holds nothing of the player's: one that cannot be removed now is left for
+    // a later start, never kept as a copy.
+    if (!S_ISDIR(st.st_mode)) {
+        ::unlink(tmp.c_str());
+        return "";
+    }
     std::string why;
     std::string aside = setAside(tmp, why);
     if (aside.empty()) return "";

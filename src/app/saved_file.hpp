@@ -33,20 +33,28 @@ struct FileText {
 FileText readRegularFile(const std::string& path, std::size_t maxBytes = kLargestSavedFile);
 
 // JSON text as a value no deeper than maxDepth; a discarded value when the text is not JSON,
-// nests deeper (then *tooDeep, if given, turns true) or holds a NUL byte (the parser would stop
-// at it and take what comes before for the whole).
+// nests deeper, holds a number beyond the range of a double or holds a NUL byte (the parser
+// would stop at it and take what comes before for the whole). `why`, if given, then says which,
+// worded to follow the file's name ("nests deeper than 64").
 nlohmann::json parseBounded(const std::string& text, int maxDepth = kDeepestSavedValue,
-                            bool* tooDeep = nullptr);
+                            std::string* why = nullptr);
+
+// JSON text that is to be an object, as parseBounded reads it; a discarded value, with `why`
+// saying what the text is instead, when it is not ("is not a JSON object").
+nlohmann::json parseObject(const std::string& text, std::string& why,
+                           int maxDepth = kDeepestSavedValue);
 
 // A saved table's text as its value: a JSON object of at most kLargestReadFile bytes, nested no
 // deeper than kDeepestSavedValue. Anything else gives a discarded value, and `why` says what the
-// text is instead, worded to follow the file's name ("is not a JSON object").
+// text is instead, as parseObject does.
 nlohmann::json parseTable(const std::string& text, std::string& why);
 
 // Writes text to path through a temporary file in the same folder (path + ".tmp"), flushed to the
-// disk, renamed over path, and the folder synced, so a crash or a power cut leaves either the old
-// file or the new one. Returns an empty text on success, else the reason it failed; the temporary
-// file never stays behind.
+// disk and renamed over path, so a crash leaves either the old file or the new one. The folder is
+// then synced where its file system allows it (some refuse a folder's sync; the rename stands
+// all the same as far as this process can tell), which keeps the new name through a power cut
+// there. Returns an empty text on success, else the reason it failed; the temporary file never
+// stays behind.
 std::string writeAtomically(const std::string& path, const std::string& text);
 
 // Writes bytes to a file the user named, such as a screenshot. A regular file, or a name with
@@ -62,9 +70,10 @@ std::string writeWholeFile(const std::string& path, const std::string& bytes);
 std::string setAside(const std::string& path, std::string& why);
 
 // Clears the way for path's temporary file: removes the one an earlier run was killed in the
-// middle of writing, or sets aside (as setAside does) a folder or anything else that cannot be
-// removed standing in its place. Returns a line for the log when it set something aside, else an
-// empty text; what cannot be set aside shows when making the temporary file fails.
+// middle of writing, or sets aside (as setAside does) a folder standing in its place. A
+// temporary file that cannot be removed now holds nothing of the player's: it is left for a
+// later start that can, and the save that needs its place fails and is retried. Returns a line
+// for the log when it set something aside, else an empty text.
 std::string removeStaleTemporary(const std::string& path);
 
 // How the functions above open files: ::open, unless a test puts in its place one that fails as a

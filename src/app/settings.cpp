@@ -64,9 +64,10 @@ Settings loadSettings(const std::string& file) {
         warn(file, text.why + "; using the defaults");
         return s;
     }
-    nlohmann::json j = parseBounded(text.text);
-    if (j.is_discarded() || !j.is_object()) {
-        warn(file, "not a JSON object; using the defaults");
+    std::string damage;
+    nlohmann::json j = parseObject(text.text, damage);
+    if (j.is_discarded()) {
+        warn(file, damage + "; using the defaults");
         return s;
     }
     int unknown = 0;

@@ -29,14 +29,10 @@ void LocalLeaderboard::setHighScore(const std::string& category, double value) {
     if (file.outcome != app::FileText::Outcome::Absent) {
         std::string damage = file.why;
         if (file.outcome == app::FileText::Outcome::Read) {
-            bool tooDeep = false;
-            nlohmann::json old = app::parseBounded(file.text, app::kDeepestSavedValue, &tooDeep);
-            if (!old.is_discarded() && old.is_object()) {
+            nlohmann::json old = app::parseObject(file.text, damage);
+            if (!old.is_discarded()) {
                 board = std::move(old);
                 damage.clear();
-            } else {
-                damage = tooDeep ? "nests deeper than " + std::to_string(app::kDeepestSavedValue)
-                                 : "is not a JSON object";
             }
         }
         if (!damage.empty()) {
