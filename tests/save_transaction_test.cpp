@@ -548,45 +548,203 @@ TEST(SavedTables, AWinWhoseJournalCannotBeWrittenIsNeverSavedInPartByALaterChang
     fs::remove_all(docs);
 }
 
-// As the player meets it: the game run as another user than the one whose files it finds.
-TEST_F(PowerCut, AJournalOrATableOfAnotherUserIsCarriedOrStopsTheWritingAsTheRealGameRuns) {
+namespace {
+
+// Every file of a folder with what it holds.
+std::map<std::string, std::string> contentsOf(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        out[e.path().filename().string()] = readFile(e.path());
+    return out;
+}
+
+// strace's options that run a program with its sanitizer's leak check off, which cannot run under
+// a tracer.
+std::vector<std::string> straceWithoutLeakCheck() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"strace",
+            "-E",
+            "ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
+                "detect_leaks=0",
+            "-f",
+            "-o",
+            "/dev/null"};
+}
+
+// A hint bought on level 1, the level won, and a video watched on level 2: every table but over1
+// changes, some several together.
+const std::string kWinHintAndVideo =
+    "press PlayB\nwait 512.25\npress HintB\npress RevealB\nwait 600.5\n" +
+    level_screen_test::kSolveLevel1 +
+    "wait 2500.5\npress Vid\npress VidB\nad adStart ok\nad adEnd "
+    "ok\nwait 100.5\nstate\nquit\n";
+
+}  // namespace
+
+// As the player meets it: the real game, a file of its folder another user's (mode 600, the game
+// run as another user) or failing its first read with a disk error. A journal's copy of that
+// table plays and waits in every journal; without one, nothing at all is saved that run.
+TEST_F(PowerCut, AFileTheRealGameCannotReadIsCarriedByTheJournalOrKeepsEverySaveFromTheStart) {
     const fs::path none = "/dev/null";
-    if (geteuid() != 0 || runProgram({"setpriv", "--version"}, none, none, none) != 0)
-        GTEST_SKIP() << "needs root and setpriv to run the game as another user";
+    const bool asAnother =
+        geteuid() == 0 && runProgram({"setpriv", "--version"}, none, none, none) == 0;
+    const bool withStrace = straceCanInject();
+    if (!asAnother && !withStrace)
+        GTEST_SKIP() << "needs root and setpriv, or strace, to make a file the game cannot read";
+    enum class Fault { AnotherUsers, DiskError };
     struct Case {
         const char* what;
-        const char* unreadable;  // the file of root's, mode 600, that the game cannot read
+        const char* unreadable;
+        Fault fault;
+        bool journal;  // the win's journal stands, every table's file before it
         int status;
-        const char* told;
+        std::vector<std::string> told;
         json next;  // what the start after reads, the file readable again
     };
+    const std::vector<std::string> nothingSaved = {
+        "cannot be read", "the game saves nothing this run", "coinsample.txt", "Vad.txt",
+        "as the game quits"};
+    const json untouched = json::array({200, 0, 0, 0});
     const Case cases[] = {
         // The level's newest table is the journal's copy: it plays, and waits in every journal.
-        {"a table the journal holds", "Vad.txt", 0, "Vad.txt waits in",
+        {"a table the journal holds",
+         "Vad.txt",
+         Fault::AnotherUsers,
+         true,
+         0,
+         {"Vad.txt waits in"},
          json::array({150, 0, 2, 0})},
         // What the journal holds is not known: nothing is written under it.
-        {"the journal itself", app::kJournalFile, 1, "progress.journal cannot be read",
+        {"the journal itself",
+         app::kJournalFile,
+         Fault::AnotherUsers,
+         true,
+         1,
+         {"progress.journal cannot be read"},
          json::array({111, 0, 2, 0})},
+        {"the level, another user's", "Vad.txt", Fault::AnotherUsers, false, 1, nothingSaved,
+         untouched},
+        {"the coins, another user's", "coinsample.txt", Fault::AnotherUsers, false, 1, nothingSaved,
+         untouched},
+        {"the hints, another user's", "hint.txt", Fault::AnotherUsers, false, 1, nothingSaved,
+         untouched},
+        {"over1, another user's", "over1.txt", Fault::AnotherUsers, false, 1, nothingSaved,
+         untouched},
+        {"the level, a disk error", "Vad.txt", Fault::DiskError, false, 1, nothingSaved, untouched},
+        {"the coins, a disk error", "coinsample.txt", Fault::DiskError, false, 1, nothingSaved,
+         untouched},
+        {"the hints, a disk error", "hint.txt", Fault::DiskError, false, 1, nothingSaved,
+         untouched},
+        {"over1, a disk error", "over1.txt", Fault::DiskError, false, 1, nothingSaved, untouched},
     };
     const fs::path work = testing_support::makeTempDir("powercut-work");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        before();
-        writeFile(dir / app::kJournalFile, app::encodeJournal(kAfter));
-        fs::permissions(dir, fs::perms::all);
-        fs::permissions(dir / c.unreadable, fs::perms::owner_read | fs::perms::owner_write);
-        writeFile(work / "play", "set money 150\nwait 20.5\nquit\n");
-        const int status =
-            runProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                        GALDREN_BINARY, "--headless", "--documents", dir.string()},
-                       work / "play", work / "out", work / "err");
+        if (c.fault == Fault::AnotherUsers ? !asAnother : !withStrace) continue;
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (c.journal) {
+            before();
+            writeFile(dir / app::kJournalFile, app::encodeJournal(kAfter));
+            writeFile(work / "play", "set money 150\nwait 20.5\nquit\n");
+        } else {
+            for (const char* table : {"coinsample.txt", "Vad.txt", "hint.txt", "over1.txt"})
+                writeFile(dir / table, "{\"money\":0}");
+            writeFile(dir / "coinsample.txt", "{\"money\":200}");
+            // The coins as they were, should their file be the one the game cannot read.
+            writeFile(work / "play", "set money 200\nwait 20.5\n" + kWinHintAndVideo);
+        }
+        const auto held = contentsOf(dir);
+        std::vector<std::string> args;
+        if (c.fault == Fault::AnotherUsers) {
+            fs::permissions(dir, fs::perms::all);
+            fs::permissions(dir / c.unreadable, fs::perms::owner_read | fs::perms::owner_write);
+            args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        } else {
+            // The first read of the file, the one the start makes, fails.
+            args = straceWithoutLeakCheck();
+            args.insert(args.end(), {"-P", (dir / c.unreadable).string(), "-e", "trace=read", "-e",
+                                     "inject=read:error=EIO:when=1"});
+        }
+        args.insert(args.end(), {GALDREN_BINARY, "--headless", "--documents", dir.string()});
+        const int status = runProgram(args, work / "play", work / "out", work / "err");
         const std::string err = readFile(work / "err");
         EXPECT_EQ(status, c.status) << err;
-        EXPECT_NE(err.find(c.told), std::string::npos) << err;
-        EXPECT_EQ(readFile(dir / "Vad.txt"), "{\"money\":0}");
+        for (const auto& told : c.told) EXPECT_NE(err.find(told), std::string::npos) << err;
         fs::permissions(dir / c.unreadable, fs::perms::owner_all | fs::perms::others_read);
+        if (c.journal) {
+            EXPECT_EQ(readFile(dir / "Vad.txt"), "{\"money\":0}");
+        } else {
+            // The game went on in memory: the level was won and the video paid.
+            const auto states = statesIn(work / "out");
+            ASSERT_EQ(states.size(), 1u) << err;
+            EXPECT_EQ(states[0][2], 2);
+            EXPECT_EQ(contentsOf(dir), held);
+        }
         EXPECT_EQ(nextStartReads(dir, work), c.next);
         EXPECT_FALSE(fs::exists(dir / app::kJournalFile));
     }
     fs::remove_all(work);
+}
+
+// A purchase's journal stands once its files could not take it: the next start reads the hint it
+// bought. A win after it, whose save fails too, ends the run with the hint spent, so the exit
+// names the hints beside the coins and the level, and each failure names every table it failed.
+TEST_F(KilledSave, ATableTheStandingJournalWouldPutBackIsNamedAtTheExit) {
+    if (!straceCanInject()) GTEST_SKIP() << "strace is missing or may not trace here (ptrace)";
+    const fs::path base = dir / "base";
+    ASSERT_TRUE(startWith200Coins(base));
+    writeFile(dir / "play", kPlay);
+    // Every rename after the purchase's journal's own fails.
+    std::vector<std::string> args = tracingSaves(base);
+    args.insert(args.end(), {"-o", "/dev/null", "-e", "trace=rename", "-e",
+                             "inject=rename:error=EACCES:when=2+", GALDREN_BINARY, "--headless",
+                             "--documents", base.string()});
+    const int status = runProgram(args, dir / "play", dir / "out", dir / "err");
+    const std::string err = readFile(dir / "err");
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_NE(err.find("cannot save coinsample.txt and hint.txt in " + base.string()),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("cannot save coinsample.txt, Vad.txt and hint.txt in " + base.string() +
+                       " as the game quits"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(nextStartReads(base, dir), json::array({101, 1, 0, 0}));
+}
+
+// A temporary file holds nothing of the player's: one the start cannot remove is left for a later
+// start, never kept as a set-aside copy.
+TEST_F(KilledSave, ATemporaryFileTheStartCannotRemoveIsLeftForALaterStart) {
+    if (!straceCanInject()) GTEST_SKIP() << "strace is missing or may not trace here (ptrace)";
+    const struct {
+        const char* what;
+        const char* when;
+        int status;
+        json read;
+    } cases[] = {
+        // Removed at the save, which then goes through.
+        {"the start's removal fails", "1", 0, json::array({0, 0, 3, 0})},
+        // The level's own temporary file cannot be made: the exit's journal carries the level.
+        {"every removal fails", "1+", 0, json::array({0, 0, 3, 0})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path docs = dir / "docs";
+        fs::remove_all(docs);
+        fs::create_directories(docs);
+        writeFile(docs / "Vad.txt.tmp", "{\"money\":");
+        writeFile(dir / "play", "set lvlc 3\nwait 20.5\nquit\n");
+        std::vector<std::string> args = straceWithoutLeakCheck();
+        args.insert(args.end(),
+                    {"-P", (docs / "Vad.txt.tmp").string(), "-e", "trace=unlink,unlinkat", "-e",
+                     std::string("inject=unlink,unlinkat:error=EACCES:when=") + c.when,
+                     GALDREN_BINARY, "--headless", "--documents", docs.string()});
+        const int status = runProgram(args, dir / "play", dir / "out", dir / "err");
+        const std::string err = readFile(dir / "err");
+        EXPECT_EQ(status, c.status) << err;
+        EXPECT_FALSE(fs::exists(docs / "Vad.txt.tmp.bad")) << err;
+        EXPECT_EQ(nextStartReads(docs, dir), c.read);
+        EXPECT_EQ(filesIn(docs).count("Vad.txt.tmp"), 0u);  // a start that could removed it
+    }
 }
