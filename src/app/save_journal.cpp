@@ -55,6 +55,8 @@ std::string pathIn(const std::string& dir, const std::string& file) {
     return (fs::path(dir) / file).string();
 }
 
+// Attempted where the file system allows, as writeAtomically's sync is: a refusal leaves the
+// removal standing as far as this process can tell.
 void syncFolder(const std::string& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;

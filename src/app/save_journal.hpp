@@ -25,10 +25,12 @@ std::string encodeJournal(const JournalEntries& entries);
 // The entries of a whole, undamaged journal; false otherwise (out is then empty).
 bool decodeJournal(const std::string& bytes, JournalEntries& out);
 
-// Writes the journal of a change into the folder, synced. Returns an empty text, else why not.
+// Writes the journal of a change into the folder, flushed and renamed into place as
+// writeAtomically writes. Returns an empty text, else why not.
 std::string writeJournal(const std::string& dir, const JournalEntries& entries);
-// Removes the journal once the change it holds is in place, and syncs the folder, so a power cut
-// never brings back a journal that would undo later saves. Returns an empty text, else why not.
+// Removes the journal once the change it holds is in place, and syncs the folder where its file
+// system allows (as writeAtomically does), so a power cut never brings back a journal that would
+// undo later saves. Returns an empty text, else why not.
 std::string removeJournal(const std::string& dir);
 
 // What the start found of an earlier run's journal.

@@ -197,7 +197,8 @@ nlohmann::json parseTable(const std::string& text, std::string& why) {
 
 namespace {
 // Writes text into the new file fd, then puts it at path: flushed, closed, renamed over path and
-// the folder synced. On failure the temporary file is removed and the reason returned.
+// the folder synced where its file system allows. On failure the temporary file is removed and
+// the reason returned.
 std::string finishWrite(Descriptor& fd, const std::string& tmp, const std::string& path,
                         const std::string& text) {
     std::string why;
