@@ -1,10 +1,10 @@
 #pragma once
 // Saved-state stores: each keeps one JSON table in a file of the documents folder across runs.
-// The table is loaded on first use and shared by reference; callers change it in place and never
-// save. At the end of every turn of the runtime the registry writes what it owes the disk as one
-// change: one file alone by its rename, several through the journal (save_journal.hpp). No other
-// path writes a table. docs/saves.md is the reference for what reaches the disk when, and for
-// what the game does with a file it cannot read or write.
+// The four tables are read together at the first load, each shared by reference; callers change
+// them in place and never save. At the end of every turn of the runtime the registry writes what it
+// owes the disk as one change: one file alone by its rename, several through the journal
+// (save_journal.hpp). No other path writes a table. docs/saves.md is the reference for what reaches
+// the disk when, and for what the game does with a file it cannot read or write.
 
 #include <functional>
 #include <map>
