@@ -732,6 +732,73 @@ TEST(LevelContent, NoWordStandsInTwoAnswers) {
     }
 }
 
+// Two long answer words one letter apart (HARROW and BARROW, JESTER and HESTER) read as one name
+// misremembered: a player who has solved the first has the second's row and most of its tiles.
+// Shorter words one letter apart are everyday speech (NIGHT and FIGHT, WELL and FELL), not a name.
+constexpr size_t kLongWord = 6;
+
+bool nearNamesakes(const std::string& a, const std::string& b) {
+    if (a.size() != b.size() || a.size() < kLongWord) return false;
+    size_t differ = 0;
+    for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+    return differ == 1;
+}
+
+struct AnswerOf {
+    int level;
+    std::vector<std::string> words;
+};
+
+// Each pair of levels whose answers hold near namesakes, as "103 harrow / 145 barrow".
+std::vector<std::string> nearNamesakesAmong(const std::vector<AnswerOf>& answers) {
+    std::vector<std::string> found;
+    for (size_t i = 0; i < answers.size(); ++i) {
+        for (size_t j = i + 1; j < answers.size(); ++j) {
+            for (const auto& a : answers[i].words) {
+                for (const auto& b : answers[j].words) {
+                    if (nearNamesakes(a, b))
+                        found.push_back(std::to_string(answers[i].level) + " " + a + " / " +
+                                        std::to_string(answers[j].level) + " " + b);
+                }
+            }
+        }
+    }
+    return found;
+}
+
+TEST(LevelContent, NearNamesakesAreLongWordsOneLetterApart) {
+    struct Case {
+        std::string a, b;
+        bool near;
+    };
+    const Case cases[] = {
+        {"harrow", "barrow", true},   // the drover and the shepherds' mound
+        {"marrow", "barrow", true},   // the dogs' bone and the mound
+        {"jester", "hester", true},   // the jester and the library keeper
+        {"harrow", "hatton", false},  // two letters apart
+        {"wenna", "tavenna", false},  // lengths differ
+        {"night", "fight", false},    // short words
+        {"barrow", "barrow", false},  // one word, which NoWordStandsInTwoAnswers catches
+    };
+    for (const auto& c : cases) EXPECT_EQ(nearNamesakes(c.a, c.b), c.near) << c.a << " " << c.b;
+
+    // The answers of an earlier round of the levels, which held three such pairs.
+    const std::vector<AnswerOf> earlier = {
+        {25, {"jester"}},           {70, {"marrow", "bone"}},    {89, {"hester"}},
+        {103, {"hal", "harrow"}},   {145, {"tooley", "barrow"}}, {23, {"wenna"}},
+        {78, {"longest", "night"}}, {86, {"snowball", "fight"}}};
+    EXPECT_EQ(nearNamesakesAmong(earlier),
+              (std::vector<std::string>{"25 jester / 89 hester", "70 marrow / 103 harrow",
+                                        "70 marrow / 145 barrow", "103 harrow / 145 barrow"}));
+}
+
+TEST(LevelContent, NoTwoAnswersHoldNearNamesakes) {
+    std::vector<AnswerOf> answers;
+    for (const auto& r : catalog().records()) answers.push_back({r.LevelNum, answerWords(r)});
+    const auto found = nearNamesakesAmong(answers);
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
 // A text as a run of lower-case words, each between spaces: punctuation, markup and line breaks
 // only separate words, so a two-word name still reads as its two words side by side.
 std::string asWords(const std::string& text) {
