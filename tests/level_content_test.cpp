@@ -732,6 +732,73 @@ TEST(LevelContent, NoWordStandsInTwoAnswers) {
     }
 }
 
+// Two long answer words one letter apart (HARROW and BARROW, JESTER and HESTER) read as one name
+// misremembered: a player who has solved the first has the second's row and most of its tiles.
+// Shorter words one letter apart are everyday speech (NIGHT and FIGHT, WELL and FELL), not a name.
+constexpr size_t kLongWord = 6;
+
+bool nearNamesakes(const std::string& a, const std::string& b) {
+    if (a.size() != b.size() || a.size() < kLongWord) return false;
+    size_t differ = 0;
+    for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+    return differ == 1;
+}
+
+struct AnswerOf {
+    int level;
+    std::vector<std::string> words;
+};
+
+// Each pair of levels whose answers hold near namesakes, as "103 harrow / 145 barrow".
+std::vector<std::string> nearNamesakesAmong(const std::vector<AnswerOf>& answers) {
+    std::vector<std::string> found;
+    for (size_t i = 0; i < answers.size(); ++i) {
+        for (size_t j = i + 1; j < answers.size(); ++j) {
+            for (const auto& a : answers[i].words) {
+                for (const auto& b : answers[j].words) {
+                    if (nearNamesakes(a, b))
+                        found.push_back(std::to_string(answers[i].level) + " " + a + " / " +
+                                        std::to_string(answers[j].level) + " " + b);
+                }
+            }
+        }
+    }
+    return found;
+}
+
+TEST(LevelContent, NearNamesakesAreLongWordsOneLetterApart) {
+    struct Case {
+        std::string a, b;
+        bool near;
+    };
+    const Case cases[] = {
+        {"harrow", "barrow", true},   // the drover and the shepherds' mound
+        {"marrow", "barrow", true},   // the dogs' bone and the mound
+        {"jester", "hester", true},   // the jester and the library keeper
+        {"harrow", "hatton", false},  // two letters apart
+        {"wenna", "tavenna", false},  // lengths differ
+        {"night", "fight", false},    // short words
+        {"barrow", "barrow", false},  // one word, which NoWordStandsInTwoAnswers catches
+    };
+    for (const auto& c : cases) EXPECT_EQ(nearNamesakes(c.a, c.b), c.near) << c.a << " " << c.b;
+
+    // The answers of an earlier round of the levels, which held three such pairs.
+    const std::vector<AnswerOf> earlier = {
+        {25, {"jester"}},           {70, {"marrow", "bone"}},    {89, {"hester"}},
+        {103, {"hal", "harrow"}},   {145, {"tooley", "barrow"}}, {23, {"wenna"}},
+        {78, {"longest", "night"}}, {86, {"snowball", "fight"}}};
+    EXPECT_EQ(nearNamesakesAmong(earlier),
+              (std::vector<std::string>{"25 jester / 89 hester", "70 marrow / 103 harrow",
+                                        "70 marrow / 145 barrow", "103 harrow / 145 barrow"}));
+}
+
+TEST(LevelContent, NoTwoAnswersHoldNearNamesakes) {
+    std::vector<AnswerOf> answers;
+    for (const auto& r : catalog().records()) answers.push_back({r.LevelNum, answerWords(r)});
+    const auto found = nearNamesakesAmong(answers);
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
 // A text as a run of lower-case words, each between spaces: punctuation, markup and line breaks
 // only separate words, so a two-word name still reads as its two words side by side.
 std::string asWords(const std::string& text) {
@@ -782,14 +849,19 @@ std::set<std::string> wordForms(const std::string& w) {
 // Whether the question says the answer: a one-word answer of four letters or more in any of its
 // forms, or a longer answer as its whole phrase (its last word in any form). Short words and
 // single words of a phrase are ordinary speech, not give-aways.
-bool namesAnswer(const std::string& questionText, const std::vector<std::string>& answer) {
-    if (answer.size() == 1 && answer.front().size() < 4) return false;
+// Whether a text (as asWords gives it) says the phrase, its last word in any of its forms.
+bool saysPhrase(const std::string& text, const std::vector<std::string>& answer) {
     std::string head = " ";
     for (size_t i = 0; i + 1 < answer.size(); ++i) head += answer[i] + " ";
     for (const auto& last : wordForms(answer.back())) {
-        if (questionText.find(head + last + " ") != std::string::npos) return true;
+        if (text.find(head + last + " ") != std::string::npos) return true;
     }
     return false;
+}
+
+bool namesAnswer(const std::string& questionText, const std::vector<std::string>& answer) {
+    if (answer.size() == 1 && answer.front().size() < 4) return false;
+    return saysPhrase(questionText, answer);
 }
 
 // Within its own question an answer word gives the answer away in any form, short words and the
@@ -808,15 +880,19 @@ TEST(LevelContent, NoQuestionHasAWordBeginningWithAWordOfItsAnswer) {
 
 // A player meets the levels in the order their wins lead to; a question that names the answer of
 // a level still to come hands that level over before it is reached.
-TEST(LevelContent, NoQuestionNamesTheAnswerOfALevelStillToCome) {
-    level::Catalog catalog = shippedLevels();
+std::vector<const level::LevelRecord*> inPlayOrder() {
     std::vector<const level::LevelRecord*> chain;
     std::set<int> seen;
-    for (const level::LevelRecord* r = catalog.find(1); r && seen.insert(r->LevelNum).second;
-         r = catalog.find(r->NextLevel)) {
+    for (const level::LevelRecord* r = catalog().find(1); r && seen.insert(r->LevelNum).second;
+         r = catalog().find(r->NextLevel)) {
         chain.push_back(r);
     }
-    ASSERT_EQ(chain.size(), catalog.size()) << "the chain from level 1 misses some levels";
+    return chain;
+}
+
+TEST(LevelContent, NoQuestionNamesTheAnswerOfALevelStillToCome) {
+    const auto chain = inPlayOrder();
+    ASSERT_EQ(chain.size(), catalog().size()) << "the chain from level 1 misses some levels";
     for (size_t i = 0; i < chain.size(); ++i) {
         const std::string asked = asWords(chain[i]->QuestWord);
         for (size_t j = i; j < chain.size(); ++j) {
@@ -825,6 +901,123 @@ TEST(LevelContent, NoQuestionNamesTheAnswerOfALevelStillToCome) {
                 << chain[j]->sceneName();
         }
     }
+}
+
+// The world text as its sentences, each as asWords gives it. A sentence ends at '.', '!' or '?',
+// a closing quote may follow, where the next word begins with a capital or a quote; a heading or a
+// blank line ends one too.
+std::vector<std::string> sentencesOf(const std::string& text) {
+    std::vector<std::string> sentences;
+    auto split = [&](const std::string& para) {
+        size_t start = 0;
+        for (size_t i = 0; i < para.size(); ++i) {
+            if (para[i] != '.' && para[i] != '!' && para[i] != '?') continue;
+            size_t end = i + 1;
+            if (end < para.size() && para[end] == '"') ++end;
+            if (end + 1 < para.size() && para[end] == ' ' &&
+                (std::isupper(static_cast<unsigned char>(para[end + 1])) || para[end + 1] == '"')) {
+                sentences.push_back(asWords(para.substr(start, end - start)));
+                start = end + 1;
+                i = end;
+            }
+        }
+        if (start < para.size()) sentences.push_back(asWords(para.substr(start)));
+    };
+    std::stringstream in(text);
+    std::string para;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.front() == '#') {
+            if (!para.empty()) split(para);
+            para.clear();
+        } else {
+            para += (para.empty() ? "" : " ") + line;
+        }
+    }
+    if (!para.empty()) split(para);
+    return sentences;
+}
+
+struct Asked {
+    std::string level;
+    std::string question;
+    std::vector<std::string> answer;
+};
+
+// The words a question points with: four letters or more, the question words left out.
+std::set<std::string> pointingWords(const std::string& question) {
+    static const std::set<std::string> asking = {
+        "what", "which", "whose", "where", "when", "with", "from", "their", "that", "this",
+        "they", "them",  "does",  "have",  "into", "onto", "over", "than",  "then", "were"};
+    std::set<std::string> words;
+    std::stringstream in(asWords(question));
+    for (std::string w; in >> w;) {
+        if (w.size() >= 4 && !asking.count(w)) words.insert(w);
+    }
+    return words;
+}
+
+// For levels in the order they are played, each later answer named in the sentence an earlier
+// level is asked from, as "game6 gives goose: <the sentence>". That sentence is the one naming the
+// earlier answer that shares most of its question's words, two at least; a question asked across
+// passages has no one such sentence and hands nothing over by itself.
+std::vector<std::string> handedOver(const std::vector<std::string>& sentences,
+                                    const std::vector<Asked>& levels) {
+    std::vector<std::string> found;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const auto pointing = pointingWords(levels[i].question);
+        const std::string* from = nullptr;
+        size_t most = 1;
+        for (const auto& s : sentences) {
+            if (!saysPhrase(s, levels[i].answer)) continue;
+            size_t shared = 0;
+            for (const auto& w : pointing) shared += s.find(" " + w + " ") != std::string::npos;
+            if (shared > most) most = shared, from = &s;
+        }
+        if (!from) continue;
+        for (size_t j = i + 1; j < levels.size(); ++j) {
+            if (!namesAnswer(*from, levels[j].answer)) continue;
+            std::string gives;
+            for (const auto& w : levels[j].answer) gives += (gives.empty() ? "" : " ") + w;
+            found.push_back(levels[i].level + " gives " + gives + ":" + *from);
+        }
+    }
+    return found;
+}
+
+TEST(LevelContent, HandedOverFindsALaterAnswerInTheSentenceAQuestionIsAskedFrom) {
+    const std::vector<Asked> levels = {
+        {"yew", "Longbows are cut from the wood of which dark tree?", {"yew"}},
+        {"goose", "Arrows are fletched with grey feathers of which bird?", {"goose"}},
+    };
+    // The longbow sentence told the goose; told as two, it no longer does.
+    const std::string together =
+        "They cut their longbows from the dark yew, and keep flocks of geese, for every arrow "
+        "is fletched with grey feathers of the goose.";
+    EXPECT_EQ(handedOver(sentencesOf(together), levels),
+              std::vector<std::string>{"yew gives goose:" + asWords(together)});
+    const std::string apart =
+        "They cut their longbows from the dark yew. For their arrows they keep flocks of geese, "
+        "since every arrow is fletched with grey feathers of the goose.";
+    EXPECT_EQ(sentencesOf(apart).size(), 2u);
+    EXPECT_TRUE(handedOver(sentencesOf(apart), levels).empty());
+    // A quoted sentence ends at its closing quote, and a heading is no sentence.
+    EXPECT_EQ(
+        sentencesOf("## The Hoarfells\nHe said, \"Salt.\" The court laughed."),
+        (std::vector<std::string>{asWords("He said, \"Salt.\""), asWords("The court laughed.")}));
+}
+
+TEST(LevelContent, NoSentenceALevelIsAskedFromNamesALaterAnswer) {
+    std::ifstream in(kWorld);
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto sentences = sentencesOf(text.str());
+    ASSERT_GT(sentences.size(), 100u) << "no world text at " << kWorld;
+    std::vector<Asked> levels;
+    for (const auto* r : inPlayOrder())
+        levels.push_back({r->sceneName(), r->QuestWord, answerWords(*r)});
+    ASSERT_EQ(levels.size(), catalog().size());
+    const auto found = handedOver(sentences, levels);
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
 
 }  // namespace
