@@ -49,11 +49,13 @@ std::vector<json> eventsIn(const std::string& text, const std::string& kind) {
 // kept in files: a game that keeps running while another one starts.
 class Game {
   public:
+    // The game's binary with these arguments, or with a program other than the game (a tracer)
+    // these arguments as they are.
     Game(const std::vector<std::string>& args, const fs::path& work, const std::string& tag,
-         const std::vector<std::string>& env = {})
+         const std::vector<std::string>& env = {}, const std::string& program = "")
         : out_(work / (tag + ".out")),
           err_(work / (tag + ".err")),
-          child_(withBinary(args), env, out_.string(), err_.string(), true) {}
+          child_(withProgram(program, args), env, out_.string(), err_.string(), true) {}
     bool started() const { return child_.pid() > 0; }
     void send(const std::string& lines) { child_.send(lines); }
     // Asks for the state and waits for the answer: the game has then started and run all that
@@ -83,8 +85,9 @@ class Game {
     std::string err() const { return readFile(err_); }
 
   private:
-    static std::vector<std::string> withBinary(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {GALDREN_BINARY};
+    static std::vector<std::string> withProgram(const std::string& program,
+                                                const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {program.empty() ? GALDREN_BINARY : program};
         argv.insert(argv.end(), args.begin(), args.end());
         return argv;
     }
@@ -155,6 +158,27 @@ TEST(OneGamePerFolder, AKilledGameLetsGoOfItsFolder) {
     Game next({"--headless", "--documents", docs.string()}, work.path, "next");
     EXPECT_EQ(progressOf(next.state())[2], 7) << next.err();
     EXPECT_EQ(next.finish("quit\n"), 0) << next.err();
+}
+
+// On a file system without locks (flock failing as on some network shares, here by strace) the
+// game says so once and plays as it would alone: its progress is saved.
+TEST(OneGamePerFolder, AFolderThatCannotBeLockedIsToldOnceAndPlayedOn) {
+    testing_support::TempDir work("nolocks");
+    const fs::path docs = fs::path(work.path) / "docs";
+    // A sanitized build's leak check cannot run under a tracer.
+    Game run(
+        {"-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=flock", "-e",
+         "inject=flock:error=ENOLCK", GALDREN_BINARY, "--headless", "--documents", docs.string()},
+        work.path, "run", {}, "strace");
+    ASSERT_TRUE(run.started());
+    run.send("set lvlc 9\n");
+    EXPECT_EQ(progressOf(run.state())[2], 9) << run.err();
+    EXPECT_EQ(run.finish("quit\n"), 0) << run.err();
+    EXPECT_EQ(run.err(), "galdren-quiz: the documents folder " + docs.string() +
+                             " cannot be locked (No locks available); a second game started on "
+                             "it would not be noticed\n");
+    EXPECT_EQ(readFile(docs / "Vad.txt"),
+              R"({"money":9,"someDefaultValue":"Anything, can be tables too"})");
 }
 
 // A script without --documents plays in a fresh folder of its own, under TMPDIR, and removes it at
