@@ -9,8 +9,11 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
+#include "app/folder_lock.hpp"
 #include "app/launch_options.hpp"
+#include "app/scratch_folder.hpp"
 #include "app/session.hpp"
 #include "app/settings.hpp"
 #include "engine/log.hpp"
@@ -102,6 +105,11 @@ int playInWindow(app::LaunchOptions& o, std::chrono::steady_clock::time_point st
     level::Catalog catalog;
     app::Settings file;
     sdlfront::StartGate gate;
+    std::optional<app::FolderLock> lock;
+    gate.claim = [&] {
+        lock.emplace(o.documentsDir);
+        return lock->refusal();
+    };
     gate.settle = [&] {
         file = app::loadSettings(o.settingsFile);
         app::applySettings(file, o);
@@ -161,28 +169,42 @@ int main(int argc, char** argv) {
         engine::logLine("cannot start with broken level records");
         return 1;
     }
+    if (o.mode == app::Mode::Window) {
+        // Only a build without the window frontend comes here for a window.
+        engine::logLine("this build has no window frontend; use --headless");
+        return 1;
+    }
     // The driver stays deterministic: it reads a settings file only when one is named.
     app::Settings file;
-    if (o.mode == app::Mode::Window || o.settingsGiven) file = app::loadSettings(o.settingsFile);
+    if (o.settingsGiven) file = app::loadSettings(o.settingsFile);
     app::applySettings(file, o);
     try {
-        if (o.mode == app::Mode::Headless)
-            return runHeadless(o, file, catalog, std::cin, std::cout, false);
+        std::ifstream script;
         if (o.mode == app::Mode::Screenshot) {
             std::string why = scriptFault(o.scriptFile);
-            std::ifstream script;
             if (why.empty()) script.open(o.scriptFile);
             if (why.empty() && !script) why = std::strerror(errno);
             if (!why.empty()) {
                 engine::logLine("cannot read the script " + o.scriptFile + ": " + why);
                 return 1;
             }
-            std::ofstream quiet("/dev/null");
-            return runHeadless(o, file, catalog, script, o.verbose ? std::cout : quiet, true);
         }
-        // Only a build without the window frontend comes here for a window.
-        engine::logLine("this build has no window frontend; use --headless");
-        return 1;
+        // A script, a screenshot's among them, neither starts from nor writes over the player's
+        // saves unless it names a folder: it plays in one of its own, removed at its end.
+        std::optional<app::ScratchFolder> scratch;
+        if (!o.documentsGiven) {
+            scratch.emplace("galdren-quiz");
+            o.documentsDir = scratch->path();
+        }
+        app::FolderLock lock(o.documentsDir);
+        if (!lock.refusal().empty()) {
+            engine::logLine(lock.refusal());
+            return 1;
+        }
+        if (o.mode == app::Mode::Headless)
+            return runHeadless(o, file, catalog, std::cin, std::cout, false);
+        std::ofstream quiet("/dev/null");
+        return runHeadless(o, file, catalog, script, o.verbose ? std::cout : quiet, true);
     } catch (const std::exception& e) {
         engine::logLine(e.what());
         return 1;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -193,11 +194,42 @@ TEST(CommandLine, ASocketAtASavePathIsToldAsNoFileAndSetAside) {
     fs::remove_all(docs);
 }
 
-TEST(CommandLine, HelpGoesToStandardOutput) {
+// The options named in a text: every "--word" in it.
+std::set<std::string> optionsIn(const std::string& text) {
+    std::set<std::string> found;
+    for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+        size_t end = at + 2;
+        while (end < text.size() &&
+               (std::islower(static_cast<unsigned char>(text[end])) || text[end] == '-'))
+            ++end;
+        if (end > at + 2) found.insert(text.substr(at, end - at));
+    }
+    return found;
+}
+
+// The help, the README's synopsis and the driver page's synopsis name the same options, each of
+// which the program takes: an option added, or dropped, in one place only is caught here.
+TEST(CommandLine, HelpGoesToStandardOutputAndNamesTheOptionsTheDocsName) {
     auto r = runGame({"--help"}, "");
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("--headless"), std::string::npos);
     EXPECT_EQ(r.err, "");
+    const std::set<std::string> help = optionsIn(r.out);
+    EXPECT_TRUE(help.count("--headless"));
+    auto synopsis = [](const std::string& page) {
+        const std::string text = readFile(std::string(GALDREN_SOURCE_DIR) + "/" + page);
+        const size_t at = text.find("    galdren-quiz [");
+        return at == std::string::npos ? std::string()
+                                       : text.substr(at, text.find("\n\n", at) - at);
+    };
+    EXPECT_EQ(optionsIn(synopsis("README.md")), help);
+    EXPECT_EQ(optionsIn(synopsis("docs/driver.md")), help);
+    for (const std::string& option : help) {
+        SCOPED_TRACE(option);
+        // Known, an option fails (if at all) for its value or its mode, never as an unknown
+        // argument. After the level check, it starts neither a window nor a game.
+        EXPECT_EQ(runGame({"--check-levels", option}, "").err.find("unknown argument"),
+                  std::string::npos);
+    }
 }
 
 TEST(CommandLine, ModelAndPixelsChooseTheContentArea) {

@@ -20,9 +20,11 @@ class Child {
   public:
     // env entries ("NAME=value") replace or add to this process's environment, and a bare
     // "NAME" leaves that variable out; with an output file, the child's standard output and error
-    // go there. pid() is -1 on failure.
+    // go there, or its errors to a file of their own. With `withInput` its standard input is a
+    // pipe that send() writes to. pid() is -1 on failure.
     explicit Child(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-                   const std::string& output = "") {
+                   const std::string& output = "", const std::string& errors = "",
+                   bool withInput = false) {
         std::vector<std::string> envText;
         for (char** e = environ; *e; ++e) {
             std::string entry(*e);
@@ -43,22 +45,51 @@ class Child {
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        int in[2] = {-1, -1};
+        if (withInput && pipe2(in, O_CLOEXEC) == 0) {
+            posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+            // A child that ends before it has read all it was sent must not end the test.
+            ::signal(SIGPIPE, SIG_IGN);
+        }
         if (!output.empty()) {
             posix_spawn_file_actions_addopen(&actions, 1, output.c_str(),
                                              O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+            if (errors.empty()) posix_spawn_file_actions_adddup2(&actions, 1, 2);
         }
-        if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+        if (!errors.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // The child starts with the signals' defaults, whatever this process ignores.
+        posix_spawnattr_t attrs;
+        posix_spawnattr_init(&attrs);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attrs, &defaults);
+        posix_spawnattr_setflags(&attrs, POSIX_SPAWN_SETSIGDEF);
+        if (posix_spawnp(&pid_, args[0], &actions, &attrs, args.data(), envp.data()) != 0)
             pid_ = -1;
+        posix_spawnattr_destroy(&attrs);
         posix_spawn_file_actions_destroy(&actions);
+        if (in[0] >= 0) ::close(in[0]);
+        input_ = in[1];
     }
     ~Child() {
+        closeInput();
         if (pid_ > 0 && !done_) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
     }
     pid_t pid() const { return pid_; }
+    // Writes to the child's standard input; a child that has ended takes nothing more.
+    void send(const std::string& text) {
+        if (input_ >= 0) (void)!::write(input_, text.data(), text.size());
+    }
+    void closeInput() {
+        if (input_ >= 0) ::close(input_);
+        input_ = -1;
+    }
     void signal(int sig) const {
         if (pid_ > 0) kill(pid_, sig);
     }
@@ -78,6 +109,7 @@ class Child {
 
   private:
     pid_t pid_ = -1;
+    int input_ = -1;
     bool done_ = false;
 };
 

@@ -158,9 +158,11 @@ TEST_F(WindowSmoke, WithoutSharedMemoryThePlayedAndResizedWindowExitsCleanlyEith
 }
 
 // Over ssh or in a bare console there is nothing to show a window on: the game says so at once,
-// naming what it looked for and the way to play without one, instead of running unseen. Its line
-// is the first one printed, whatever SDL's drivers say while they look.
-TEST(NoDisplay, TheWindowBuildExitsAtOnceNamingTheDisplayAndTheHeadlessMode) {
+// in one line of its own naming what it looked for and what to do, instead of running unseen.
+// Nothing that SDL's drivers or the libraries under them print while they look reaches the
+// terminal (Wayland's client complains of a missing XDG_RUNTIME_DIR), and a player is not sent to
+// the driver, which no person can play.
+TEST(NoDisplay, TheWindowBuildExitsAtOnceInOneLineNamingTheDisplayAndWhatToDo) {
     const std::string dir = testing_support::makeTempDir("nodisplay"), log = dir + "/output.txt";
     struct Case {
         const char* what;
@@ -170,17 +172,16 @@ TEST(NoDisplay, TheWindowBuildExitsAtOnceNamingTheDisplayAndTheHeadlessMode) {
     const Case cases[] = {
         {"no display at all",
          {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
-         "DISPLAY is not set"},
+         "DISPLAY and WAYLAND_DISPLAY are not set"},
         {"a display nobody serves",
          {"DISPLAY=:73", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
-         "DISPLAY=:73"},
+         "DISPLAY=:73 cannot be reached"},
         {"the X11 driver asked for by name",
          {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"},
-         "DISPLAY is not set"},
-        // Wayland's client library complains of this before SDL gives up on it.
+         "not set with SDL_VIDEODRIVER=x11"},
         {"no runtime folder either",
          {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
-         "DISPLAY is not set"},
+         "DISPLAY and WAYLAND_DISPLAY are not set"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,12 +193,14 @@ TEST(NoDisplay, TheWindowBuildExitsAtOnceNamingTheDisplayAndTheHeadlessMode) {
         ASSERT_GT(run.pid(), 0);
         const int status = run.wait(20s);
         ASSERT_NE(status, -1) << "still running without a display";
-        EXPECT_GT(status, 0);
-        const std::string said = readFile(log), first = said.substr(0, said.find('\n'));
-        EXPECT_EQ(first.rfind("galdren-quiz: no display to open a window on (", 0), 0u) << said;
-        EXPECT_NE(first.find(c.named), std::string::npos) << said;
-        EXPECT_NE(first.find("--headless"), std::string::npos) << said;
-        EXPECT_FALSE(fs::exists(dir + "/docs/coinsample.txt")) << "it started a game";
+        EXPECT_EQ(status, 1);
+        const std::string said = readFile(log);
+        EXPECT_EQ(said.rfind("galdren-quiz: no display to open a window on: ", 0), 0u) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "more than the game's line:\n" << said;
+        EXPECT_NE(said.find(c.named), std::string::npos) << said;
+        EXPECT_NE(said.find("Play on a desktop, or set DISPLAY"), std::string::npos) << said;
+        EXPECT_EQ(said.find("--headless"), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(dir + "/docs")) << "it started a game";
     }
     std::error_code ec;
     fs::remove_all(dir, ec);

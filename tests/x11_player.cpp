@@ -144,10 +144,10 @@ Player::~Player() {
     XSetErrorHandler(reinterpret_cast<XErrorHandler>(previousHandler_));
 }
 
-bool Player::attach(pid_t pid, std::chrono::milliseconds limit) {
+bool Player::attachFirst(bool (*matches)(void*, unsigned long, const void*), const void* wanted,
+                         std::chrono::milliseconds limit) {
     if (!display_) return false;
     Display* d = dpy(display_);
-    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
     const auto until = Clock::now() + limit;
     while (Clock::now() < until) {
         Window rootBack = 0, parent = 0, *children = nullptr;
@@ -158,21 +158,12 @@ bool Player::attach(pid_t pid, std::chrono::milliseconds limit) {
                 XWindowAttributes attrs;
                 if (!XGetWindowAttributes(d, children[i], &attrs) || attrs.map_state != IsViewable)
                     continue;
-                Atom type = 0;
-                int format = 0;
-                unsigned long items = 0, after = 0;
-                unsigned char* data = nullptr;
-                if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
-                                       &format, &items, &after, &data) == Success &&
-                    data && items == 1 && format == 32 &&
-                    static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
-                    window_ = children[i];
-                    width_ = attrs.width;
-                    height_ = attrs.height;
-                    Window child = 0;
-                    XTranslateCoordinates(d, window_, root_, 0, 0, &left_, &top_, &child);
-                }
-                if (data) XFree(data);
+                if (!matches(display_, children[i], wanted)) continue;
+                window_ = children[i];
+                width_ = attrs.width;
+                height_ = attrs.height;
+                Window child = 0;
+                XTranslateCoordinates(d, window_, root_, 0, 0, &left_, &top_, &child);
             }
             if (children) XFree(children);
         }
@@ -180,6 +171,39 @@ bool Player::attach(pid_t pid, std::chrono::milliseconds limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
+}
+
+bool Player::attach(pid_t pid, std::chrono::milliseconds limit) {
+    auto madeBy = [](void* display, unsigned long window, const void* wanted) {
+        Display* d = dpy(display);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool found =
+            XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False,
+                               XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+            data && items == 1 && format == 32 &&
+            static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) ==
+                *static_cast<const pid_t*>(wanted);
+        if (data) XFree(data);
+        return found;
+    };
+    return attachFirst(madeBy, &pid, limit);
+}
+
+bool Player::attachTitled(const std::string& title, std::chrono::milliseconds limit) {
+    auto titled = [](void* display, unsigned long window, const void* wanted) {
+        // Read as bytes: SDL names its boxes in UTF-8, which XFetchName does not return.
+        XTextProperty name{};
+        const bool found = XGetTextProperty(dpy(display), window, &name, XA_WM_NAME) &&
+                           name.value && name.format == 8 &&
+                           *static_cast<const std::string*>(wanted) ==
+                               std::string(reinterpret_cast<const char*>(name.value), name.nitems);
+        if (name.value) XFree(name.value);
+        return found;
+    };
+    return attachFirst(titled, &title, limit);
 }
 
 void Player::moveTo(int x, int y) {

@@ -60,6 +60,9 @@ class Player {
 
     // Waits for the mapped top-level window made by process pid and works that one from then on.
     bool attach(pid_t pid, std::chrono::milliseconds limit);
+    // Waits for a mapped top-level window of that title, for windows that name no process (the
+    // message boxes SDL draws with Xlib alone), and works that one from then on.
+    bool attachTitled(const std::string& title, std::chrono::milliseconds limit);
     int width() const { return width_; }
     int height() const { return height_; }
     // Where the window's top left corner was on the screen when it was found.
@@ -93,6 +96,10 @@ class Player {
     void expose();
 
   private:
+    // Waits for the first mapped top-level window that `matches` takes (given the Display* and
+    // the window) and makes it the one worked.
+    bool attachFirst(bool (*matches)(void* display, unsigned long window, const void* wanted),
+                     const void* wanted, std::chrono::milliseconds limit);
     void* display_ = nullptr;  // Display*
     // Xlib's handler of X errors is the process's: the one before this player's comes back.
     void* previousHandler_ = nullptr;  // XErrorHandler

@@ -5,25 +5,32 @@
 
 namespace app {
 
+// Each option's one description; README.md and docs/driver.md say the same in more words.
 const char* usageText() {
     return "usage: galdren-quiz [options]\n"
            "  (no mode)             play in a window\n"
-           "  --headless            read driver commands on standard input, write JSON events\n"
+           "  --headless            the driver: commands on standard input, one JSON event a\n"
+           "                        line on standard output (docs/driver.md)\n"
            "  --check-levels        check every level record and exit (non-zero on any fault)\n"
            "  --screenshot FILE --script FILE\n"
            "                        run a driver script, then draw the frame into a PNG\n"
+           "  --help, -h            this text\n"
            "options:\n"
-           "  --documents DIR       where progress is saved\n"
+           "  --documents DIR       where progress is saved; without it the window uses\n"
+           "                        $XDG_DATA_HOME/galdren-quiz, and the driver and\n"
+           "                        --screenshot a fresh folder removed at their end\n"
            "  --data DIR            a folder holding levels/ and assets/\n"
-           "  --model NAME          device model name (chooses the content area)\n"
+           "  --model NAME          device model name (with the pixels, the content area)\n"
            "  --pixels WxH          the window's size at start, shrunk to fit the screen,\n"
            "                        showing the phone held upright; with --headless or\n"
            "                        --screenshot, the phone screen's pixels as they are\n"
            "  --platform NAME       platform name, e.g. Android\n"
-           "  --signed-in           signed in to the game network\n"
-           "  --settings FILE       settings file\n"
-           "  --seed N              seed of the random numbers, 0 to 4294967295\n"
-           "  --verbose             debug log on standard error\n";
+           "  --signed-in           signed in to the (local) leaderboard\n"
+           "  --settings FILE       settings file (the driver reads one only when named)\n"
+           "  --seed N              seed of the random numbers, 0 to 4294967295 (default:\n"
+           "                        the window the clock, the driver 1)\n"
+           "  --verbose             the window prints the time to its first frame and, at\n"
+           "                        the exit, its figures; --screenshot prints the events\n";
 }
 
 namespace {
@@ -117,7 +124,7 @@ LaunchOptions parseCommandLine(const std::vector<std::string>& args, const std::
         else if (a == "--help" || a == "-h")
             setMode(Mode::Help);
         else if (a == "--documents")
-            o.documentsDir = value();
+            o.documentsDir = value(), o.documentsGiven = true;
         else if (a == "--data") {
             std::string d = value();
             o.levelsDir = d + "/levels";

@@ -12,7 +12,8 @@ enum class Mode { Window, Headless, CheckLevels, Screenshot, Help };
 
 struct LaunchOptions {
     Mode mode = Mode::Window;
-    std::string documentsDir;  // default: $XDG_DATA_HOME/galdren-quiz
+    std::string documentsDir;     // default: $XDG_DATA_HOME/galdren-quiz
+    bool documentsGiven = false;  // without it the driver plays in a fresh folder of its own
     std::string levelsDir, assetDir;
     std::string model = "Desktop";
     int pixelWidth = 640, pixelHeight = 960;

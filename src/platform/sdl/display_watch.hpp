@@ -9,7 +9,7 @@
 //     kWaitAfterStopMs once a stop signal has come, the display is given up;
 //   - on X11, a lost connection or a refused request is told at once, by Xlib's handlers.
 // Nothing is saved then, as nothing needs to be: the game writes every table at the end of the
-// frame that changed it, before the frame's first call to the display. The watch gives up only
+// turn that changed it, before the frame's first call to the display. The watch gives up only
 // while the window's thread is outside its own work, and from then on the thread stays outside,
 // so a frame's writes are never cut short.
 //

@@ -15,6 +15,11 @@ namespace sdlfront {
 
 // Start-up work done once the display is open (or could not be opened), before the window shows.
 struct StartGate {
+    // Takes what the game must have to itself (its documents folder) once the display is open,
+    // before anything else starts. Returns why the game cannot start, or an empty text; the
+    // window then tells that line on stderr and in a message box, for a player who started the
+    // game from a launcher and sees no terminal, and the start stops.
+    std::function<std::string()> claim;
     // Reads what the window opens with (the settings), on the window's thread, before the window
     // is made: the window reads its options and settings only after it.
     std::function<void()> settle;

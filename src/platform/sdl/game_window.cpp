@@ -31,23 +31,40 @@ constexpr double kLongestStepMs = 100;
 // With nothing to do the loop still turns this often, to notice a stop signal.
 constexpr int kLongestSleepMs = 250;
 
-// "DISPLAY=:0" or "DISPLAY is not set", for the message when there is no display to open.
-std::string describe(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value ? std::string(variable) + "=" + value
-                           : std::string(variable) + " is not set";
+// The display variables that are set, as "DISPLAY=:73", joined by " and ".
+std::string namedDisplays() {
+    std::string named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value) continue;
+        named += (named.empty() ? "" : " and ") + std::string(variable) + "=" + value;
+    }
+    return named;
+}
+
+// What a person is told when there is no display: what is missing and what to do, in the game's
+// words. Which of SDL's drivers gave up and why means nothing to a player; a driver asked for by
+// name is named, as whoever asked for it may be on the wrong track.
+std::string noDisplayLine(const char* asked) {
+    const std::string named = namedDisplays();
+    return "no display to open a window on: " +
+           (named.empty() ? std::string("DISPLAY and WAYLAND_DISPLAY are not set")
+                          : named + " cannot be reached") +
+           (asked ? std::string(" with SDL_VIDEODRIVER=") + asked : std::string()) +
+           ". Play on a desktop, or set DISPLAY to the X display to show the window on (for "
+           "example DISPLAY=:0)";
 }
 
 // Without a display SDL would settle for a driver that draws nowhere, and the game would run on
 // unseen until killed. A driver asked for by name (SDL_VIDEODRIVER) is taken as it is: the tests
 // use the dummy one on purpose.
 //
-// What SDL's drivers print while they look (a missing Wayland socket) is held back: the game's
-// own line comes first, and that output follows it, since it may say why the display refused.
+// What SDL's drivers and the libraries under them print while they look (a missing Wayland
+// socket, a missing XDG_RUNTIME_DIR) is held back. With a display it is shown, since it may
+// matter there; without one the game's own line says all a person can act on, and it is dropped.
 std::unique_ptr<SdlLibrary> openDisplay() {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const bool chosen = asked && *asked;
-    std::string why;
     StderrHold probing;
     try {
         auto sdl = std::make_unique<SdlLibrary>(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -57,16 +74,24 @@ std::unique_ptr<SdlLibrary> openDisplay() {
             showHeld(probing.release());
             return sdl;
         }
-        why = "SDL found only its \"" + name + "\" driver, which shows nothing";
-    } catch (const std::runtime_error& e) {
-        why = e.what();
+    } catch (const std::runtime_error&) {
     }
-    std::string said = probing.release();
-    if (!said.empty() && said.back() == '\n') said.pop_back();
-    throw std::runtime_error("no display to open a window on (" + describe("DISPLAY") + ", " +
-                             describe("WAYLAND_DISPLAY") + "; " + why +
-                             "); to play without a window, run with --headless" +
-                             (said.empty() ? "" : "\n" + said));
+    probing.release();
+    throw std::runtime_error(noDisplayLine(chosen ? asked : nullptr));
+}
+
+// A line that stops the start, shown to a player who may see no terminal. SDL's drivers that show
+// nothing would hand the box to the X server anyway, if one is named: the tests' runs on them
+// would wait on a box nobody sees.
+void tellInABox(const std::string& line) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (name == "dummy" || name == "offscreen") return;
+    // A box is as wide as its longest line: each clause gets one of its own.
+    std::string text = line;
+    for (size_t at = text.find("; "); at != std::string::npos; at = text.find("; ", at))
+        text.replace(at, 2, ";\n");
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Galdren Quiz", text.c_str(), nullptr);
 }
 }  // namespace
 
@@ -181,6 +206,16 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
         // What the gate has to say (broken level records) comes before the missing display.
         if (gate.check && !gate.check()) return false;
         throw;
+    }
+    if (gate.claim) {
+        if (const std::string why = gate.claim(); !why.empty()) {
+            engine::logLine(why);
+            // The box is drawn by a process of SDL's own, and waits for the player: no wait on
+            // this game's display.
+            DisplayWatch::OwnWork reading(watch_.get());
+            tellInABox(why);
+            return false;
+        }
     }
     if (gate.settle) gate.settle();
     // The check runs while the window is made, unseen; it shows once the check has passed.

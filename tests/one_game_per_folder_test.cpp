@@ -1,0 +1,290 @@
+// One game per documents folder, through the real binary: a second game on a folder in use says
+// so and leaves it untouched, the first one's progress is what stays; and the driver, unless it is
+// given a folder, plays in one of its own, never on the player's saves.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "level_screen_support.hpp"
+#include "sdl_process.hpp"
+#include "support/harness.hpp"
+#ifdef GALDREN_HAVE_XTEST
+#include "x11_player.hpp"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using nlohmann::json;
+using testing_support::readFile;
+
+// Every file under a folder with its bytes: what a game that must not write leaves as it was.
+std::map<std::string, std::string> contentsOf(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        out[fs::relative(e.path(), dir).string()] = e.is_regular_file() ? readFile(e.path()) : "/";
+    return out;
+}
+
+std::vector<json> eventsIn(const std::string& text, const std::string& kind) {
+    std::vector<json> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        json e = json::parse(line, nullptr, false);
+        if (e.is_object() && e.value("ev", "") == kind) found.push_back(e);
+    }
+    return found;
+}
+
+// The game's binary with its commands written by the test as it goes, its events and errors
+// kept in files: a game that keeps running while another one starts.
+class Game {
+  public:
+    // The game's binary with these arguments, or with a program other than the game (a tracer)
+    // these arguments as they are.
+    Game(const std::vector<std::string>& args, const fs::path& work, const std::string& tag,
+         const std::vector<std::string>& env = {}, const std::string& program = "")
+        : out_(work / (tag + ".out")),
+          err_(work / (tag + ".err")),
+          child_(withProgram(program, args), env, out_.string(), err_.string(), true) {}
+    bool started() const { return child_.pid() > 0; }
+    void send(const std::string& lines) { child_.send(lines); }
+    // Asks for the state and waits for the answer: the game has then started and run all that
+    // was sent before.
+    json state() {
+        const size_t before = eventsIn(out(), "state").size();
+        send("state\n");
+        for (auto until = std::chrono::steady_clock::now() + 30s;
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
+            auto states = eventsIn(out(), "state");
+            if (states.size() > before) return states.back();
+        }
+        ADD_FAILURE() << "no state from the game:\n" << err();
+        return {};
+    }
+    // Ends the commands and waits for the exit: its status, -2 for a signal, -1 for no end.
+    int finish(const std::string& last = "") {
+        send(last);
+        child_.closeInput();
+        return child_.wait(60s);
+    }
+    void kill9() {
+        child_.signal(SIGKILL);
+        EXPECT_EQ(child_.wait(20s), -2);
+    }
+    std::string out() const { return readFile(out_); }
+    std::string err() const { return readFile(err_); }
+
+  private:
+    static std::vector<std::string> withProgram(const std::string& program,
+                                                const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {program.empty() ? GALDREN_BINARY : program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    }
+    fs::path out_, err_;
+    sdl_test::Child child_;
+};
+
+// The one line a game refused a folder in use says, and nothing else.
+void expectRefused(const std::string& said, const fs::path& docs) {
+    EXPECT_EQ(said, "galdren-quiz: another game is playing on the documents folder " +
+                        docs.string() +
+                        "; close that one first, as two games on one folder would undo each "
+                        "other's progress\n");
+}
+
+json progressOf(const json& state) {
+    return json::array({state["money"]["money"], state["hint"]["money"], state["lvlc"]["money"],
+                        state["over1"]["money"]});
+}
+
+const std::string kWinLevel1 =
+    "press PlayB\nwait 512.25\n" + level_screen_test::kSolveLevel1 + "wait 17.3\n";
+
+// A second driver on a folder in use, started before the first one's win or after it: it exits 1
+// saying why, before it writes anything (not even at its exit), and the first one's win is what
+// the next game reads.
+TEST(OneGamePerFolder, ASecondDriverIsRefusedAndTheFirstOnesWinStays) {
+    for (const bool secondAfterTheWin : {false, true}) {
+        SCOPED_TRACE(secondAfterTheWin ? "the second started after the win"
+                                       : "the second started before the win");
+        testing_support::TempDir work("onegame");
+        const fs::path docs = fs::path(work.path) / "docs";
+        Game first({"--headless", "--documents", docs.string()}, work.path, "first");
+        ASSERT_TRUE(first.started());
+        const json before = progressOf(first.state());
+        ASSERT_EQ(before, json::parse("[0,0,0,0]")) << first.err();
+        if (secondAfterTheWin) first.send(kWinLevel1);
+        first.state();
+        const auto held = contentsOf(docs);
+
+        Game second({"--headless", "--documents", docs.string()}, work.path, "second");
+        ASSERT_TRUE(second.started());
+        EXPECT_EQ(second.finish("set lvlc 40\nset money 999\nstate\nquit\n"), 1);
+        expectRefused(second.err(), docs);
+        EXPECT_EQ(second.out(), "") << "the refused game played";
+        EXPECT_EQ(contentsOf(docs), held);
+
+        if (!secondAfterTheWin) first.send(kWinLevel1);
+        const json won = progressOf(first.state());
+        EXPECT_EQ(won, json::parse("[10,0,2,0]"));
+        EXPECT_EQ(first.finish("quit\n"), 0) << first.err();
+        EXPECT_EQ(first.err(), "");
+
+        Game next({"--headless", "--documents", docs.string()}, work.path, "next");
+        EXPECT_EQ(progressOf(next.state()), won) << next.err();
+        EXPECT_EQ(next.finish("quit\n"), 0) << next.err();
+    }
+}
+
+// The system lets go of a killed game's folder: the next game plays on it at once.
+TEST(OneGamePerFolder, AKilledGameLetsGoOfItsFolder) {
+    testing_support::TempDir work("onegame");
+    const fs::path docs = fs::path(work.path) / "docs";
+    Game first({"--headless", "--documents", docs.string()}, work.path, "first");
+    first.send("set lvlc 7\n");
+    first.state();
+    first.kill9();
+    Game next({"--headless", "--documents", docs.string()}, work.path, "next");
+    EXPECT_EQ(progressOf(next.state())[2], 7) << next.err();
+    EXPECT_EQ(next.finish("quit\n"), 0) << next.err();
+}
+
+// On a file system without locks (flock failing as on some network shares, here by strace) the
+// game says so once and plays as it would alone: its progress is saved.
+TEST(OneGamePerFolder, AFolderThatCannotBeLockedIsToldOnceAndPlayedOn) {
+    testing_support::TempDir work("nolocks");
+    const fs::path docs = fs::path(work.path) / "docs";
+    // A sanitized build's leak check cannot run under a tracer.
+    Game run(
+        {"-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=flock", "-e",
+         "inject=flock:error=ENOLCK", GALDREN_BINARY, "--headless", "--documents", docs.string()},
+        work.path, "run", {}, "strace");
+    ASSERT_TRUE(run.started());
+    run.send("set lvlc 9\n");
+    EXPECT_EQ(progressOf(run.state())[2], 9) << run.err();
+    EXPECT_EQ(run.finish("quit\n"), 0) << run.err();
+    EXPECT_EQ(run.err(), "galdren-quiz: the documents folder " + docs.string() +
+                             " cannot be locked (No locks available); a second game started on "
+                             "it would not be noticed\n");
+    EXPECT_EQ(readFile(docs / "Vad.txt"),
+              R"({"money":9,"someDefaultValue":"Anything, can be tables too"})");
+}
+
+// A script without --documents plays in a fresh folder of its own, under TMPDIR, and removes it at
+// its end, also at an end that fails: the player's saves (wherever HOME and XDG_DATA_HOME put
+// them) are neither read nor written, and each run starts from the same defaults. A screenshot's
+// script is a script like any other.
+TEST(DriverDocuments, WithoutDocumentsTheDriverLeavesThePlayersSavesAsTheyWere) {
+    testing_support::TempDir work("ownfolder");
+    const fs::path home = fs::path(work.path) / "home", tmp = fs::path(work.path) / "tmp";
+    const fs::path saves = home / ".local/share/galdren-quiz";
+    fs::create_directories(saves);
+    fs::create_directories(tmp);
+    std::ofstream(saves / "Vad.txt") << R"({"money":14})";
+    std::ofstream(saves / "coinsample.txt") << R"({"money":230})";
+    std::ofstream(saves / "hint.txt") << R"({"money":2})";
+    std::ofstream(saves / "over1.txt") << R"({"money":0})";
+    std::ofstream(work.path + "/script.txt") << "set lvlc 50\nset money 7\n";
+    const auto players = contentsOf(home);
+    struct Case {
+        const char* what;
+        std::vector<std::string> args, env;
+        int status;
+    };
+    const Case cases[] = {
+        {"the driver, XDG_DATA_HOME unset", {"--headless"}, {"XDG_DATA_HOME"}, 0},
+        {"the driver, XDG_DATA_HOME set",
+         {"--headless"},
+         {"XDG_DATA_HOME=" + (home / ".local/share").string()},
+         0},
+        {"a screenshot",
+         {"--screenshot", work.path + "/shot.png", "--script", work.path + "/script.txt"},
+         {"XDG_DATA_HOME"},
+         0},
+        {"a screenshot that cannot be written",
+         {"--screenshot", work.path + "/no/such/folder/shot.png", "--script",
+          work.path + "/script.txt"},
+         {"XDG_DATA_HOME"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> env = c.env;
+        env.insert(env.end(), {"HOME=" + home.string(), "TMPDIR=" + tmp.string()});
+        Game run(c.args, work.path, "run", env);
+        ASSERT_TRUE(run.started());
+        if (c.args[0] == "--headless") {
+            const json start = progressOf(run.state());
+            EXPECT_EQ(start, json::parse("[0,0,0,0]")) << "it read the player's saves";
+            run.send("set lvlc 50\nset money 7\n");
+            EXPECT_EQ(progressOf(run.state()), json::parse("[7,0,50,0]"));
+        }
+        EXPECT_EQ(run.finish(c.args[0] == "--headless" ? "quit\n" : ""), c.status) << run.err();
+        if (c.args[0] == "--headless") {
+            EXPECT_FALSE(eventsIn(run.out(), "save").empty()) << "it saved nowhere";
+        }
+        EXPECT_EQ(contentsOf(home), players);
+        EXPECT_TRUE(fs::is_empty(tmp)) << "its own folder was left behind";
+    }
+}
+
+// A TMPDIR with no room for the driver's folder stops the run at once, saying where it looked and
+// how to name a folder instead.
+TEST(DriverDocuments, AFolderOfItsOwnThatCannotBeMadeIsToldAndNothingRuns) {
+    testing_support::TempDir work("ownfolder");
+    const std::string nowhere = work.path + "/no-such-folder";
+    Game run({"--headless"}, work.path, "run", {"TMPDIR=" + nowhere});
+    EXPECT_EQ(run.finish("state\nquit\n"), 1);
+    EXPECT_EQ(run.err(), "galdren-quiz: cannot make a folder of its own under " + nowhere +
+                             " (No such file or directory); name one with --documents DIR\n");
+    EXPECT_EQ(run.out(), "");
+}
+
+#ifdef GALDREN_HAVE_XTEST
+// A window started on a folder another game holds tells it in a message box as well, for a player
+// who started it from a launcher and sees no terminal; once the box is closed it exits 1, and the
+// folder is as the other game keeps it.
+TEST(OneGamePerFolder, ASecondWindowSaysSoInAMessageBoxAndLeavesTheFolder) {
+    testing_support::TempDir work("onewindow");
+    const fs::path docs = fs::path(work.path) / "docs";
+    x11_test::VirtualServer server(800, 1000, work.path + "/xvfb.txt");
+    if (server.name().empty())
+        WINDOW_TEST_CANNOT_RUN("no virtual X server (scripts/deps installs Xvfb):\n" +
+                               readFile(work.path + "/xvfb.txt"));
+    Game first({"--headless", "--documents", docs.string()}, work.path, "first");
+    first.send("set lvlc 3\n");
+    first.state();
+    const auto held = contentsOf(docs);
+
+    const std::string log = work.path + "/window.txt";
+    sdl_test::Child window(
+        {GALDREN_BINARY, "--documents", docs.string(), "--settings", work.path + "/none.json"},
+        {"DISPLAY=" + server.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+         "WAYLAND_DISPLAY", "XAUTHORITY"},
+        log);
+    ASSERT_GT(window.pid(), 0);
+    x11_test::Player player(server.name());
+    ASSERT_TRUE(player.connected());
+    ASSERT_TRUE(player.attachTitled("Galdren Quiz", 20s)) << readFile(log);
+    // The box waits for the player: the game has not gone on meanwhile.
+    EXPECT_EQ(window.wait(300ms), -1) << readFile(log);
+    player.close();
+    EXPECT_EQ(window.wait(20s), 1) << readFile(log);
+    expectRefused(readFile(log), docs);
+    EXPECT_EQ(contentsOf(docs), held);
+    EXPECT_EQ(first.finish("quit\n"), 0) << first.err();
+}
+#endif
+
+}  // namespace
