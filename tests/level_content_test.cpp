@@ -732,16 +732,27 @@ TEST(LevelContent, NoWordStandsInTwoAnswers) {
     }
 }
 
-// Two long answer words one letter apart (HARROW and BARROW, JESTER and HESTER) read as one name
-// misremembered: a player who has solved the first has the second's row and most of its tiles.
-// Shorter words one letter apart are everyday speech (NIGHT and FIGHT, WELL and FELL), not a name.
+// Two long answer words one letter apart (HARROW and BARROW, JESTER and HESTER, BRIDGE and
+// BRIDGET) read as one name misremembered: a player who has solved the first has most of the
+// second's row and tiles. One letter apart is one letter changed, or one letter more in the longer
+// word. Shorter words one letter apart are everyday speech (NIGHT and FIGHT, ARROW and BARROW),
+// not a name.
 constexpr size_t kLongWord = 6;
 
 bool nearNamesakes(const std::string& a, const std::string& b) {
-    if (a.size() != b.size() || a.size() < kLongWord) return false;
-    size_t differ = 0;
-    for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
-    return differ == 1;
+    const std::string& shorter = a.size() <= b.size() ? a : b;
+    const std::string& longer = a.size() <= b.size() ? b : a;
+    if (shorter.size() < kLongWord) return false;
+    if (longer.size() == shorter.size()) {
+        size_t differ = 0;
+        for (size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+        return differ == 1;
+    }
+    if (longer.size() != shorter.size() + 1) return false;
+    // Past the first letter they part at, the longer word must run on as the shorter does.
+    size_t i = 0;
+    while (i < shorter.size() && shorter[i] == longer[i]) ++i;
+    return longer.compare(i + 1, std::string::npos, shorter, i, std::string::npos) == 0;
 }
 
 struct AnswerOf {
@@ -772,24 +783,38 @@ TEST(LevelContent, NearNamesakesAreLongWordsOneLetterApart) {
         bool near;
     };
     const Case cases[] = {
-        {"harrow", "barrow", true},   // the drover and the shepherds' mound
-        {"marrow", "barrow", true},   // the dogs' bone and the mound
-        {"jester", "hester", true},   // the jester and the library keeper
-        {"harrow", "hatton", false},  // two letters apart
-        {"wenna", "tavenna", false},  // lengths differ
-        {"night", "fight", false},    // short words
-        {"barrow", "barrow", false},  // one word, which NoWordStandsInTwoAnswers catches
+        {"harrow", "barrow", true},     // the drover and the shepherds' mound
+        {"marrow", "barrow", true},     // the dogs' bone and the mound
+        {"jester", "hester", true},     // the jester and the library keeper
+        {"harrow", "hatton", false},    // two letters apart
+        {"wenna", "tavenna", false},    // lengths differ
+        {"night", "fight", false},      // short words
+        {"barrow", "barrow", false},    // one word, which NoWordStandsInTwoAnswers catches
+        {"bridge", "bridget", true},    // the Tessel Span and the Blaze Night champion
+        {"bridget", "bridge", true},    // either way round
+        {"stolen", "stollen", true},    // a letter more in the middle
+        {"arrow", "barrow", false},     // a letter more on a short word
+        {"tallow", "tallock", false},   // a letter more and one changed
+        {"walrus", "walruses", false},  // two letters more
     };
     for (const auto& c : cases) EXPECT_EQ(nearNamesakes(c.a, c.b), c.near) << c.a << " " << c.b;
 
-    // The answers of an earlier round of the levels, which held three such pairs.
-    const std::vector<AnswerOf> earlier = {
-        {25, {"jester"}},           {70, {"marrow", "bone"}},    {89, {"hester"}},
-        {103, {"hal", "harrow"}},   {145, {"tooley", "barrow"}}, {23, {"wenna"}},
-        {78, {"longest", "night"}}, {86, {"snowball", "fight"}}};
+    // The answers of earlier rounds of the levels, which held such pairs.
+    const std::vector<AnswerOf> earlier = {{25, {"jester"}},
+                                           {70, {"marrow", "bone"}},
+                                           {89, {"hester"}},
+                                           {103, {"hal", "harrow"}},
+                                           {145, {"tooley", "barrow"}},
+                                           {23, {"wenna"}},
+                                           {78, {"longest", "night"}},
+                                           {86, {"snowball", "fight"}},
+                                           {11, {"bridge"}},
+                                           {167, {"bridget", "lowes"}},
+                                           {113, {"spectral", "arrow"}}};
     EXPECT_EQ(nearNamesakesAmong(earlier),
               (std::vector<std::string>{"25 jester / 89 hester", "70 marrow / 103 harrow",
-                                        "70 marrow / 145 barrow", "103 harrow / 145 barrow"}));
+                                        "70 marrow / 145 barrow", "103 harrow / 145 barrow",
+                                        "11 bridge / 167 bridget"}));
 }
 
 TEST(LevelContent, NoTwoAnswersHoldNearNamesakes) {
