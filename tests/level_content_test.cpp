@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -981,29 +982,44 @@ std::set<std::string> pointingWords(const std::string& question) {
     return words;
 }
 
+// A sentence that opens by pointing back ("There the headman...", "Its plums...") is read
+// together with the sentence before it.
+bool pointsBack(const std::string& sentence) {
+    static const std::vector<std::string> openers = {" there ", " that ", " its ",
+                                                     " so ",    " such ", " then "};
+    return std::any_of(openers.begin(), openers.end(),
+                       [&](const std::string& o) { return sentence.rfind(o, 0) == 0; });
+}
+
 // For levels in the order they are played, each later answer named in the sentence an earlier
-// level is asked from, as "game6 gives goose: <the sentence>". That sentence is the one naming the
-// earlier answer that shares most of its question's words, two at least; a question asked across
-// passages has no one such sentence and hands nothing over by itself.
+// level is asked from, or in the sentence that one points back to, as "game6 gives goose: <the
+// sentence>". The sentence asked from is the one naming the earlier answer that shares most of its
+// question's words, two at least; a question asked across passages has no one such sentence and
+// hands nothing over by itself.
 std::vector<std::string> handedOver(const std::vector<std::string>& sentences,
                                     const std::vector<Asked>& levels) {
     std::vector<std::string> found;
     for (size_t i = 0; i < levels.size(); ++i) {
         const auto pointing = pointingWords(levels[i].question);
-        const std::string* from = nullptr;
+        std::optional<size_t> from;
         size_t most = 1;
-        for (const auto& s : sentences) {
+        for (size_t k = 0; k < sentences.size(); ++k) {
+            const std::string& s = sentences[k];
             if (!saysPhrase(s, levels[i].answer)) continue;
             size_t shared = 0;
             for (const auto& w : pointing) shared += s.find(" " + w + " ") != std::string::npos;
-            if (shared > most) most = shared, from = &s;
+            if (shared > most) most = shared, from = k;
         }
         if (!from) continue;
+        std::vector<const std::string*> read = {&sentences[*from]};
+        if (*from > 0 && pointsBack(sentences[*from])) read.push_back(&sentences[*from - 1]);
         for (size_t j = i + 1; j < levels.size(); ++j) {
-            if (!namesAnswer(*from, levels[j].answer)) continue;
-            std::string gives;
-            for (const auto& w : levels[j].answer) gives += (gives.empty() ? "" : " ") + w;
-            found.push_back(levels[i].level + " gives " + gives + ":" + *from);
+            for (const std::string* s : read) {
+                if (!namesAnswer(*s, levels[j].answer)) continue;
+                std::string gives;
+                for (const auto& w : levels[j].answer) gives += (gives.empty() ? "" : " ") + w;
+                found.push_back(levels[i].level + " gives " + gives + ":" + *s);
+            }
         }
     }
     return found;
@@ -1025,6 +1041,23 @@ TEST(LevelContent, HandedOverFindsALaterAnswerInTheSentenceAQuestionIsAskedFrom)
         "since every arrow is fletched with grey feathers of the goose.";
     EXPECT_EQ(sentencesOf(apart).size(), 2u);
     EXPECT_TRUE(handedOver(sentencesOf(apart), levels).empty());
+    // A sentence that opens with "There" is read with the one it points back to.
+    const std::vector<Asked> year = {
+        {"plough",
+         "With what does a headman open the Mossreach year, cutting its first furrow?",
+         {"ivory", "plough"}},
+        {"dunholt", "On which village green stands the oldest yew?", {"dunholt"}},
+    };
+    const std::string there =
+        "A week later the year opens at Dunholt. There the headman cuts the first furrow of the "
+        "Mossreach year with the Ivory Plough.";
+    EXPECT_EQ(handedOver(sentencesOf(there), year),
+              std::vector<std::string>{"plough gives dunholt:" +
+                                       asWords("A week later the year opens at Dunholt.")});
+    const std::string told =
+        "A week later the headman cuts the first furrow of the Mossreach year with the Ivory "
+        "Plough. The oldest yew stands on the green of Dunholt.";
+    EXPECT_TRUE(handedOver(sentencesOf(told), year).empty());
     // A quoted sentence ends at its closing quote, and a heading is no sentence.
     EXPECT_EQ(
         sentencesOf("## The Hoarfells\nHe said, \"Salt.\" The court laughed."),
