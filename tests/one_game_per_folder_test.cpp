@@ -35,15 +35,7 @@ std::map<std::string, std::string> contentsOf(const fs::path& dir) {
     return out;
 }
 
-std::vector<json> eventsIn(const std::string& text, const std::string& kind) {
-    std::vector<json> found;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        json e = json::parse(line, nullptr, false);
-        if (e.is_object() && e.value("ev", "") == kind) found.push_back(e);
-    }
-    return found;
-}
+using testing_support::eventsOf;
 
 // The game's binary with its commands written by the test as it goes, its events and errors
 // kept in files: a game that keeps running while another one starts.
@@ -61,11 +53,11 @@ class Game {
     // Asks for the state and waits for the answer: the game has then started and run all that
     // was sent before.
     json state() {
-        const size_t before = eventsIn(out(), "state").size();
+        const size_t before = eventsOf(out(), "state").size();
         send("state\n");
         for (auto until = std::chrono::steady_clock::now() + 30s;
              std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
-            auto states = eventsIn(out(), "state");
+            auto states = eventsOf(out(), "state");
             if (states.size() > before) return states.back();
         }
         ADD_FAILURE() << "no state from the game:\n" << err();
@@ -232,7 +224,7 @@ TEST(DriverDocuments, WithoutDocumentsTheDriverLeavesThePlayersSavesAsTheyWere) 
         }
         EXPECT_EQ(run.finish(c.args[0] == "--headless" ? "quit\n" : ""), c.status) << run.err();
         if (c.args[0] == "--headless") {
-            EXPECT_FALSE(eventsIn(run.out(), "save").empty()) << "it saved nowhere";
+            EXPECT_FALSE(eventsOf(run.out(), "save").empty()) << "it saved nowhere";
         }
         EXPECT_EQ(contentsOf(home), players);
         EXPECT_TRUE(fs::is_empty(tmp)) << "its own folder was left behind";

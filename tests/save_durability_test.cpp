@@ -147,18 +147,7 @@ class Durability : public ::testing::Test {
 
 }  // namespace
 
-namespace {
-// The events of one kind among what the game wrote on its standard output.
-std::vector<json> eventsOf(const std::string& out, const std::string& ev) {
-    std::vector<json> found;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        json e = json::parse(line, nullptr, false);
-        if (e.is_object() && e.value("ev", "") == ev) found.push_back(e);
-    }
-    return found;
-}
-}  // namespace
+using testing_support::eventsOf;
 
 TEST_F(Durability, AWinKilledBeforeTheNextLevelComesIsStoredWhole) {
     const char* whens[] = {"wait 17.3", "wait 1000", "wait 1999.9", "wait 2483.9"};

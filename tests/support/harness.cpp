@@ -30,6 +30,16 @@ std::string makeTempDir(const std::string& tag) {
     return buf.data();
 }
 
+std::vector<Json> eventsOf(const std::string& out, const std::string& ev) {
+    std::vector<Json> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        Json e = Json::parse(line, nullptr, false);
+        if (e.is_object() && e.value("ev", "") == ev) found.push_back(e);
+    }
+    return found;
+}
+
 TempDir::~TempDir() {
     std::error_code ec;
     fs::remove_all(path, ec);

@@ -81,5 +81,8 @@ class TempDir {
 };
 // A whole file as bytes; empty if it cannot be read.
 std::string readFile(const std::string& path);
+// The events of one kind among the lines a game binary wrote on its standard output; a line that
+// is not a JSON object (cut off by a kill, say) is passed over.
+std::vector<Json> eventsOf(const std::string& out, const std::string& ev);
 
 }  // namespace testing_support
