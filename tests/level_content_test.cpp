@@ -733,14 +733,25 @@ TEST(LevelContent, NoWordStandsInTwoAnswers) {
     }
 }
 
-// Two long answer words one letter apart (HARROW and BARROW, JESTER and HESTER, BRIDGE and
-// BRIDGET) read as one name misremembered: a player who has solved the first has most of the
-// second's row and tiles. One letter apart is one letter changed, or one letter more in the longer
-// word. Shorter words one letter apart are everyday speech (NIGHT and FIGHT, ARROW and BARROW),
-// not a name.
+// Two answer words a player takes for one name misremembered: having solved the first, he has
+// most of the second's row and tiles, or spells the one where the other is asked. Three ways:
+// - two long words one letter apart (HARROW and BARROW, JESTER and HESTER, BRIDGE and BRIDGET):
+//   one letter changed, or one letter more in the longer word. Shorter words one letter apart are
+//   everyday speech (NIGHT and FIGHT, ARROW and BARROW), not a name;
+// - two names ending alike in four letters or more (ITHEL and NETHEL, BARTHOLT and DUNHOLT): what
+//   is remembered of a name beside its first letter is its sound at the end;
+// - a name made of a stem of three letters or more and an ending of one or two, whose stem closes
+//   the other name after three letters or more of that one's own (WENNA, WEN + NA, and ALDWEN): the
+//   one name is heard inside the other.
+// A name is a word the world text never writes in lower case. Everyday words that end alike
+// (TALLOW and WILLOW), a name and an everyday word that end alike (STARFALL and WATERFALL), and
+// names that share an everyday word (EMBERFOLK and TIDEFOLK, HURRAKROLD and OLDAR) are told apart
+// by the rest of them.
 constexpr size_t kLongWord = 6;
+constexpr size_t kSharedEnding = 4;
+constexpr size_t kStem = 3;
 
-bool nearNamesakes(const std::string& a, const std::string& b) {
+bool oneLetterApart(const std::string& a, const std::string& b) {
     const std::string& shorter = a.size() <= b.size() ? a : b;
     const std::string& longer = a.size() <= b.size() ? b : a;
     if (shorter.size() < kLongWord) return false;
@@ -756,19 +767,71 @@ bool nearNamesakes(const std::string& a, const std::string& b) {
     return longer.compare(i + 1, std::string::npos, shorter, i, std::string::npos) == 0;
 }
 
+bool endsWith(const std::string& word, const std::string& end) {
+    return word.size() >= end.size() &&
+           word.compare(word.size() - end.size(), end.size(), end) == 0;
+}
+
+// Whether `name` is a stem and an ending of one or two letters, the stem closing `other` after
+// three letters or more of its own.
+bool stemCloses(const std::string& name, const std::string& other,
+                const std::set<std::string>& everyday) {
+    for (size_t ending = 1; ending <= 2 && name.size() >= kStem + ending; ++ending) {
+        const std::string stem = name.substr(0, name.size() - ending);
+        if (other.size() >= stem.size() + kStem && endsWith(other, stem) && !everyday.count(stem))
+            return true;
+    }
+    return false;
+}
+
+// `everyday`: the words the world text writes in lower case.
+bool nearNamesakes(const std::string& a, const std::string& b,
+                   const std::set<std::string>& everyday) {
+    if (a == b) return false;
+    if (oneLetterApart(a, b)) return true;
+    if (everyday.count(a) || everyday.count(b)) return false;
+    size_t shared = 0;
+    while (shared < std::min(a.size(), b.size()) &&
+           a[a.size() - 1 - shared] == b[b.size() - 1 - shared])
+        ++shared;
+    if (shared >= kSharedEnding && !everyday.count(a.substr(a.size() - shared))) return true;
+    return stemCloses(a, b, everyday) || stemCloses(b, a, everyday);
+}
+
+std::set<std::string> everydayWords() {
+    std::ifstream in(kWorld);
+    std::set<std::string> words;
+    std::string word;
+    bool lower = true;
+    for (char c; in.get(c);) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalpha(u)) {
+            word += c;
+            lower = lower && std::islower(u);
+            continue;
+        }
+        if (!word.empty() && lower) words.insert(word);
+        word.clear();
+        lower = true;
+    }
+    if (!word.empty() && lower) words.insert(word);
+    return words;
+}
+
 struct AnswerOf {
     int level;
     std::vector<std::string> words;
 };
 
 // Each pair of levels whose answers hold near namesakes, as "103 harrow / 145 barrow".
-std::vector<std::string> nearNamesakesAmong(const std::vector<AnswerOf>& answers) {
+std::vector<std::string> nearNamesakesAmong(const std::vector<AnswerOf>& answers,
+                                            const std::set<std::string>& everyday) {
     std::vector<std::string> found;
     for (size_t i = 0; i < answers.size(); ++i) {
         for (size_t j = i + 1; j < answers.size(); ++j) {
             for (const auto& a : answers[i].words) {
                 for (const auto& b : answers[j].words) {
-                    if (nearNamesakes(a, b))
+                    if (nearNamesakes(a, b, everyday))
                         found.push_back(std::to_string(answers[i].level) + " " + a + " / " +
                                         std::to_string(answers[j].level) + " " + b);
                 }
@@ -778,27 +841,43 @@ std::vector<std::string> nearNamesakesAmong(const std::vector<AnswerOf>& answers
     return found;
 }
 
-TEST(LevelContent, NearNamesakesAreLongWordsOneLetterApart) {
+TEST(LevelContent, NearNamesakesAreLongWordsOneLetterApartOrNamesAlikeAtTheEndOrInTheStem) {
     struct Case {
         std::string a, b;
         bool near;
     };
+    const std::set<std::string> everyday = {"arrow", "fall",   "fight",     "folk",  "night",
+                                            "old",   "tallow", "waterfall", "willow"};
     const Case cases[] = {
-        {"harrow", "barrow", true},     // the drover and the shepherds' mound
-        {"marrow", "barrow", true},     // the dogs' bone and the mound
-        {"jester", "hester", true},     // the jester and the library keeper
-        {"harrow", "hatton", false},    // two letters apart
-        {"wenna", "tavenna", false},    // lengths differ
-        {"night", "fight", false},      // short words
-        {"barrow", "barrow", false},    // one word, which NoWordStandsInTwoAnswers catches
-        {"bridge", "bridget", true},    // the Tessel Span and the Blaze Night champion
-        {"bridget", "bridge", true},    // either way round
-        {"stolen", "stollen", true},    // a letter more in the middle
-        {"arrow", "barrow", false},     // a letter more on a short word
-        {"tallow", "tallock", false},   // a letter more and one changed
-        {"walrus", "walruses", false},  // two letters more
+        {"harrow", "barrow", true},        // the drover and the shepherds' mound
+        {"marrow", "barrow", true},        // the dogs' bone and the mound
+        {"jester", "hester", true},        // the jester and the library keeper
+        {"harrow", "hatton", false},       // two letters apart
+        {"night", "fight", false},         // short words
+        {"barrow", "barrow", false},       // one word, which NoWordStandsInTwoAnswers catches
+        {"bridge", "bridget", true},       // the Tessel Span and the Blaze Night champion
+        {"bridget", "bridge", true},       // either way round
+        {"stolen", "stollen", true},       // a letter more in the middle
+        {"arrow", "barrow", false},        // a letter more on a short word
+        {"tallow", "tallock", false},      // a letter more and one changed
+        {"walrus", "walruses", false},     // two letters more
+        {"ithel", "nethel", true},         // the star-stone and the fen's first healer
+        {"bartholt", "dunholt", true},     // the steward and the green of the Queen's yew
+        {"tavenna", "wenna", true},        // the Queen and the hermit
+        {"ithel", "hatton", false},        // names that end apart
+        {"aldwen", "morwen", false},       // an ending of three letters only
+        {"tallow", "willow", false},       // everyday words ending alike
+        {"starfall", "waterfall", false},  // a name and an everyday word
+        {"emberfolk", "tidefolk", false},  // names that end in one everyday word
+        {"wenna", "aldwen", true},         // WEN + NA, and ALD + WEN
+        {"morwen", "wenna", true},         // either way round
+        {"kara", "skar", false},           // one letter before the stem
+        {"hal", "penhal", false},          // no ending on the stem
+        {"mereth", "cramer", false},       // three letters after the stem: a name of its own
+        {"oldar", "hurrakrold", false},    // the stem an everyday word
     };
-    for (const auto& c : cases) EXPECT_EQ(nearNamesakes(c.a, c.b), c.near) << c.a << " " << c.b;
+    for (const auto& c : cases)
+        EXPECT_EQ(nearNamesakes(c.a, c.b, everyday), c.near) << c.a << " " << c.b;
 
     // The answers of earlier rounds of the levels, which held such pairs.
     const std::vector<AnswerOf> earlier = {{25, {"jester"}},
@@ -811,17 +890,27 @@ TEST(LevelContent, NearNamesakesAreLongWordsOneLetterApart) {
                                            {86, {"snowball", "fight"}},
                                            {11, {"bridge"}},
                                            {167, {"bridget", "lowes"}},
-                                           {113, {"spectral", "arrow"}}};
-    EXPECT_EQ(nearNamesakesAmong(earlier),
-              (std::vector<std::string>{"25 jester / 89 hester", "70 marrow / 103 harrow",
-                                        "70 marrow / 145 barrow", "103 harrow / 145 barrow",
-                                        "11 bridge / 167 bridget"}));
+                                           {113, {"spectral", "arrow"}},
+                                           {46, {"tavenna"}},
+                                           {114, {"aldwen"}},
+                                           {116, {"bartholt"}},
+                                           {120, {"andras", "nethel"}},
+                                           {124, {"dunholt"}},
+                                           {165, {"ithel"}}};
+    EXPECT_EQ(
+        nearNamesakesAmong(earlier, everydayWords()),
+        (std::vector<std::string>{
+            "25 jester / 89 hester", "70 marrow / 103 harrow", "70 marrow / 145 barrow",
+            "103 harrow / 145 barrow", "23 wenna / 46 tavenna", "23 wenna / 114 aldwen",
+            "11 bridge / 167 bridget", "116 bartholt / 124 dunholt", "120 nethel / 165 ithel"}));
 }
 
 TEST(LevelContent, NoTwoAnswersHoldNearNamesakes) {
+    const auto everyday = everydayWords();
+    ASSERT_GT(everyday.size(), 1000u) << "no world text at " << kWorld;
     std::vector<AnswerOf> answers;
     for (const auto& r : catalog().records()) answers.push_back({r.LevelNum, answerWords(r)});
-    const auto found = nearNamesakesAmong(answers);
+    const auto found = nearNamesakesAmong(answers, everyday);
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
 
