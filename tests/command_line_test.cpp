@@ -208,13 +208,34 @@ std::set<std::string> optionsIn(const std::string& text) {
 }
 
 // The help, the README's synopsis and the driver page's synopsis name the same options, each of
-// which the program takes: an option added, or dropped, in one place only is caught here.
+// which the program takes, and the help gives each option the parser takes a line of its own,
+// which it begins: an option added, or dropped, in one place only is caught here, and so is a
+// line wrapped onto the next.
 TEST(CommandLine, HelpGoesToStandardOutputAndNamesTheOptionsTheDocsName) {
     auto r = runGame({"--help"}, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     const std::set<std::string> help = optionsIn(r.out);
     EXPECT_TRUE(help.count("--headless"));
+    std::set<std::string> begun;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 100u) << line;
+        if (line.rfind("usage: ", 0) == 0 || line == "options:" ||
+            line.rfind("  (no mode)", 0) == 0)
+            continue;
+        const std::set<std::string> named = optionsIn(line.substr(0, line.find("  ", 2)));
+        EXPECT_FALSE(named.empty()) << "a line that begins with no option: " << line;
+        for (const auto& option : named) EXPECT_TRUE(begun.insert(option).second) << option;
+    }
+    std::set<std::string> taken;
+    const std::string parser = readFile(GALDREN_SOURCE_DIR "/src/app/launch_options.cpp");
+    for (size_t at = parser.find("a == \""); at != std::string::npos;
+         at = parser.find("a == \"", at + 1)) {
+        const size_t from = at + 5;
+        taken.merge(optionsIn(parser.substr(from, parser.find('"', from + 1) + 1 - from)));
+    }
+    EXPECT_EQ(begun, taken) << "the options the help's lines begin with, and the parser's";
     auto synopsis = [](const std::string& page) {
         const std::string text = readFile(std::string(GALDREN_SOURCE_DIR) + "/" + page);
         const size_t at = text.find("    galdren-quiz [");
