@@ -17,7 +17,8 @@ TEST(ShippedRecords, EveryRecordPassesItsChecks) {
     for (const auto& entry : std::filesystem::directory_iterator(shipped.dir)) {
         files += entry.path().extension() == ".json";
     }
-    EXPECT_EQ(shipped.catalog.size(), files) << "every .json file of levels/ is a record that loaded";
+    EXPECT_EQ(shipped.catalog.size(), files)
+        << "every .json file of levels/ is a record that loaded";
     for (const auto& r : shipped.catalog.records()) {
         EXPECT_EQ(r.VideoAlert, "Please check your connection to watch the video") << r.sceneName();
     }
