@@ -13,6 +13,7 @@
 #include "platform/headless/driver.hpp"
 #include "platform/headless/event_sink.hpp"
 #include "platform/headless/headless_services.hpp"
+#include "support/shipped_levels.hpp"
 
 namespace testing_support {
 

@@ -28,3 +28,14 @@ struct ShippedLevels {
 const ShippedLevels& shippedLevels();
 
 }  // namespace testing_support
+
+// For a test that runs the game's own binary on the shipped records: the game will not start
+// while one of them has a fault, so the test would only fail again for a fault ShippedRecords
+// tells. It is skipped, naming the faults; the run still fails, by ShippedRecords.
+#define SKIP_WHILE_A_SHIPPED_RECORD_IS_FAULTY()                                                    \
+    do {                                                                                           \
+        const std::string faults_ = testing_support::shippedLevels().faults();                     \
+        if (!faults_.empty())                                                                      \
+            GTEST_SKIP() << "the game will not start with a faulty record (see ShippedRecords):\n" \
+                         << faults_;                                                               \
+    } while (0)
