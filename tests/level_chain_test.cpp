@@ -12,33 +12,21 @@
 #include "level/level_catalog.hpp"
 #include "level_screen_support.hpp"
 #include "support/harness.hpp"
+#include "support/shipped_levels.hpp"
 
 namespace {
 
-const std::string kLevels = GALDREN_SOURCE_DIR "/levels";
-
-// The shipped records, loaded once, with any faults found and every record by its number.
-struct Shipped {
-    std::vector<level::RecordError> errors;
-    level::Catalog catalog;
-    std::map<int, const level::LevelRecord*> byNumber;
-};
-
-const Shipped& shipped() {
-    static Shipped loaded;
-    static const bool once = [] {
-        loaded.catalog = level::Catalog::load(kLevels, loaded.errors);
-        // Pointers into the catalogue, taken where it stays.
-        for (const auto& r : loaded.catalog.records()) loaded.byNumber[r.LevelNum] = &r;
-        return true;
-    }();
-    (void)once;
-    return loaded;
+// Every shipped record by its number. The chain runs through all of them, so these tests need
+// every record; the faults of one that did not load end their output.
+std::map<int, const level::LevelRecord*> recordsByNumber() {
+    std::map<int, const level::LevelRecord*> out;
+    for (const auto& r : testing_support::shippedLevels().catalog.records()) out[r.LevelNum] = &r;
+    return out;
 }
 
 TEST(LevelChain, FromLevelOneEveryLevelOpensTheNextNumberAndTheLastOpensTheMenu) {
-    ASSERT_TRUE(shipped().errors.empty());
-    const auto& byNumber = shipped().byNumber;
+    ASSERT_TRUE(testing_support::shippedLevels().errors.empty()) << "the chain needs every record";
+    const auto byNumber = recordsByNumber();
     ASSERT_FALSE(byNumber.empty());
     const int last = byNumber.rbegin()->first;
 
@@ -65,8 +53,8 @@ TEST(LevelChain, FromLevelOneEveryLevelOpensTheNextNumberAndTheLastOpensTheMenu)
 }
 
 TEST(LevelChain, APlayerWhoSolvesEveryLevelFromPlayMeetsEachInOrderAndEndsOnTheMenu) {
-    ASSERT_TRUE(shipped().errors.empty());
-    const auto& byNumber = shipped().byNumber;
+    ASSERT_TRUE(testing_support::shippedLevels().errors.empty()) << "the chain needs every record";
+    const auto byNumber = recordsByNumber();
 
     testing_support::Harness h;
     h.run("press PlayB\nwait 500.25");

@@ -1,13 +1,11 @@
-// The shipped level records: every file loads without a fault, the facts fixed for the given
-// levels (form, template, word lengths, question lines and forms, which tiles are right in which
-// slot, the decoys) hold in their data, and every level is a fair question that a player who has
-// read the world text can answer.
+// The shipped level records: the facts fixed for the given levels (form, template, word lengths,
+// question lines and forms, which tiles are right in which slot, the decoys) hold in their data,
+// and every level is a fair question that a player who has read the world text can answer.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -17,36 +15,11 @@
 #include <vector>
 
 #include "level/level_catalog.hpp"
+#include "support/shipped_levels.hpp"
 
 namespace {
 
-const std::string kLevels = GALDREN_SOURCE_DIR "/levels";
 const std::string kWorld = GALDREN_SOURCE_DIR "/docs/world.md";
-
-std::string told(const std::vector<level::RecordError>& errors) {
-    std::string s;
-    for (const auto& e : errors) s += "\n  " + e.message();
-    return s;
-}
-
-level::Catalog shippedLevels() {
-    std::vector<level::RecordError> errors;
-    level::Catalog catalog = level::Catalog::load(kLevels, errors);
-    EXPECT_TRUE(errors.empty()) << told(errors);
-    return catalog;
-}
-
-TEST(LevelContent, EveryShippedRecordLoadsWithoutAFault) {
-    size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kLevels)) {
-        files += entry.path().extension() == ".json";
-    }
-    level::Catalog catalog = shippedLevels();
-    EXPECT_EQ(catalog.size(), files);
-    for (const auto& r : catalog.records()) {
-        EXPECT_EQ(r.VideoAlert, "Please check your connection to watch the video") << r.sceneName();
-    }
-}
 
 // The facts fixed for the given levels, each level a case: its form and template, the lengths of
 // its answer's words (where the slot row's gap falls), its question's lines, and the tiles right
@@ -536,9 +509,9 @@ const std::vector<GivenLevel> kGivenLevels = {
      0},
 };
 
+// The records that loaded; the faults of any that did not are told by ShippedRecords.
 const level::Catalog& catalog() {
-    static const level::Catalog shipped = shippedLevels();
-    return shipped;
+    return testing_support::shippedLevels().catalog;
 }
 
 // The words of an answer as the row shows them: a word gap is a step between two slots wider than
@@ -566,7 +539,7 @@ class GivenLevels : public ::testing::TestWithParam<GivenLevel> {};
 TEST_P(GivenLevels, KeepTheirFormTemplateWordsLinesRightTilesAndPool) {
     const GivenLevel& g = GetParam();
     const level::LevelRecord* r = catalog().find(g.level);
-    ASSERT_NE(r, nullptr) << "no record";
+    ASSERT_NE(r, nullptr) << testing_support::shippedLevels().whyMissing(g.level);
     EXPECT_EQ(r->form, g.form);
     EXPECT_EQ(r->templateName, g.templateName);
     std::vector<size_t> lengths;
@@ -668,7 +641,10 @@ TEST(LevelContent, TheGivenQuestionsKeepTheirForm) {
     for (const auto& [number, form] : kQuestionForms) {
         SCOPED_TRACE("level " + std::to_string(number));
         const level::LevelRecord* r = catalog().find(number);
-        ASSERT_NE(r, nullptr);
+        if (!r) {
+            ADD_FAILURE() << testing_support::shippedLevels().whyMissing(number);
+            continue;
+        }
         std::vector<size_t> lengths, words;
         for (const auto& line : questionLines(*r)) {
             lengths.push_back(line.size());
@@ -702,17 +678,15 @@ TEST(LevelContent, TheGivenQuestionsKeepTheirForm) {
 }
 
 TEST(LevelContent, EveryQuestionEndsInAQuestionMark) {
-    level::Catalog catalog = shippedLevels();
-    for (const auto& r : catalog.records()) {
+    for (const auto& r : catalog().records()) {
         EXPECT_TRUE(!r.QuestWord.empty() && r.QuestWord.back() == '?')
             << r.sceneName() << " asks nothing: \"" << r.QuestWord << "\"";
     }
 }
 
 TEST(LevelContent, NoTwoLevelsShareAnAnswer) {
-    level::Catalog catalog = shippedLevels();
     std::map<std::string, int> firstLevel;
-    for (const auto& r : catalog.records()) {
+    for (const auto& r : catalog().records()) {
         auto [at, fresh] = firstLevel.emplace(r.Answers, r.LevelNum);
         EXPECT_TRUE(fresh) << r.sceneName() << " repeats the answer " << r.Answers << " of level "
                            << at->second;
@@ -940,8 +914,7 @@ std::string worldWords() {
 TEST(LevelContent, TheWorldTextNamesEveryAnswer) {
     const std::string world = worldWords();
     ASSERT_GT(world.size(), 1000u) << "no world text at " << kWorld;
-    level::Catalog catalog = shippedLevels();
-    for (const auto& r : catalog.records()) {
+    for (const auto& r : catalog().records()) {
         std::string named;
         for (const auto& w : answerWords(r)) named += w + " ";
         EXPECT_NE(world.find(" " + named), std::string::npos)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "level/level_catalog.hpp"
+#include "support/shipped_levels.hpp"
 
 namespace {
 
@@ -45,10 +46,7 @@ double overlap(const std::set<std::string>& a, const std::set<std::string>& b) {
 // Two questions sharing a quarter of their words retell one passage of the world: the second
 // is then answered by remembering the first, not by knowing the world.
 TEST(LevelQuestions, NoTwoQuestionsShareAQuarterOfTheirWords) {
-    std::vector<level::RecordError> errors;
-    const level::Catalog catalog = level::Catalog::load(GALDREN_SOURCE_DIR "/levels", errors);
-    ASSERT_TRUE(errors.empty());
-    const auto& records = catalog.records();
+    const auto& records = testing_support::shippedLevels().catalog.records();
     ASSERT_GT(records.size(), 1u);
 
     std::vector<std::set<std::string>> words;

@@ -1,4 +1,4 @@
-// One engine for every level: the records load and cover both forms and several lengths, and a
+// One engine for every level: the records cover both forms and several lengths, and a
 // made-up record of every template and form plays through the same engine.
 
 #include <set>
@@ -7,16 +7,15 @@
 #include "level/level_screen.hpp"
 #include "level/level_templates.hpp"
 #include "level_screen_support.hpp"
+#include "support/shipped_levels.hpp"
 
 namespace level_screen_test {
 namespace {
 
 // Each record's own row and win are a case of their own (EveryLevel); here, what the records
 // are as a whole.
-TEST(LevelScreenCatalog, EveryRecordLoadsAndTheyCoverBothFormsAndSeveralLengths) {
-    std::vector<level::RecordError> errors;
-    auto catalog = level::Catalog::load(testing_support::projectDir() + "/levels", errors);
-    ASSERT_TRUE(errors.empty()) << errors.front().message();
+TEST(LevelScreenCatalog, TheRecordsCoverBothFormsAndSeveralLengths) {
+    const level::Catalog& catalog = testing_support::shippedLevels().catalog;
     ASSERT_GT(catalog.size(), 0u);
     std::set<int> lengths;
     std::set<level::Form> forms;

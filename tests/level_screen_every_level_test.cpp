@@ -7,18 +7,15 @@
 #include "level/level_catalog.hpp"
 #include "level/level_templates.hpp"
 #include "level_screen_support.hpp"
+#include "support/shipped_levels.hpp"
 
 namespace level_screen_test {
 namespace {
 
-// Faults in the records are the catalogue test's to report; here every record that loads is a
-// case of its own, so each level runs (and is timed) on its own.
+// Faults in the records are ShippedRecords' to report; here every record that loads is a case of
+// its own, so each level runs (and is timed) on its own.
 const level::Catalog& catalog() {
-    static const level::Catalog loaded = [] {
-        std::vector<level::RecordError> errors;
-        return level::Catalog::load(testing_support::projectDir() + "/levels", errors);
-    }();
-    return loaded;
+    return testing_support::shippedLevels().catalog;
 }
 
 std::vector<std::string> sceneNames() {

@@ -26,6 +26,7 @@
 
 #include "level/saved_values.hpp"
 #include "support/harness.hpp"
+#include "support/shipped_levels.hpp"
 
 namespace {
 
@@ -47,10 +48,9 @@ struct Level {
 };
 
 std::vector<Level> levelsOnFile() {
-    std::vector<level::RecordError> errors;
-    auto catalog = level::Catalog::load(testing_support::projectDir() + "/levels", errors);
     std::vector<Level> out;
-    for (const auto& r : catalog.records()) out.push_back({r.sceneName(), r.Answers});
+    for (const auto& r : testing_support::shippedLevels().catalog.records())
+        out.push_back({r.sceneName(), r.Answers});
     return out;
 }
 

@@ -42,6 +42,7 @@ constexpr At kPlay{160, 332.8}, kHint{294.4, 430.1}, kVideo{300, 100}, kPanelBut
 class OwnDisplay : public ::testing::Test {
   protected:
     void SetUp() override {
+        SKIP_WHILE_A_SHIPPED_RECORD_IS_FAULTY();
 #ifndef GALDREN_HAVE_XTEST
         WINDOW_TEST_CANNOT_RUN("built without XTest (scripts/deps installs libxtst-dev)");
 #endif
@@ -217,6 +218,7 @@ class DisplayFails : public OwnDisplay, public ::testing::WithParamInterface<Fai
 };
 
 TEST_P(DisplayFails, TheGameSaysSoInOneLineAndExits1WithNothingLost) {
+    SKIP_WHILE_A_SHIPPED_RECORD_IS_FAULTY();
     const Failure& f = GetParam();
     {
         // Gone before the server is stopped or killed: its own connection would hang or end

@@ -187,6 +187,7 @@ class RandomPlayer {
 class WindowSoak : public ::testing::Test {
   protected:
     void SetUp() override {
+        SKIP_WHILE_A_SHIPPED_RECORD_IS_FAULTY();
 #ifndef GALDREN_HAVE_XTEST
         WINDOW_TEST_CANNOT_RUN("built without XTest (scripts/deps installs libxtst-dev)");
 #endif

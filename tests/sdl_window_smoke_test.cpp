@@ -30,6 +30,7 @@ constexpr auto kAnswerLimit = 15s;  // a busy machine (or a sanitizer build) ans
 class WindowSmoke : public ::testing::Test {
   protected:
     void SetUp() override {
+        SKIP_WHILE_A_SHIPPED_RECORD_IS_FAULTY();
 #ifndef GALDREN_HAVE_XTEST
         WINDOW_TEST_CANNOT_RUN("built without X11 and XTest (scripts/deps installs them)");
 #endif
@@ -163,6 +164,7 @@ TEST_F(WindowSmoke, WithoutSharedMemoryThePlayedAndResizedWindowExitsCleanlyEith
 // terminal (Wayland's client complains of a missing XDG_RUNTIME_DIR), and a player is not sent to
 // the driver, which no person can play.
 TEST(NoDisplay, TheWindowBuildExitsAtOnceInOneLineNamingTheDisplayAndWhatToDo) {
+    SKIP_WHILE_A_SHIPPED_RECORD_IS_FAULTY();
     const std::string dir = testing_support::makeTempDir("nodisplay"), log = dir + "/output.txt";
     struct Case {
         const char* what;

@@ -18,6 +18,7 @@
 #include "level/level_catalog.hpp"
 #include "platform/sdl/game_window.hpp"
 #include "support/harness.hpp"
+#include "support/shipped_levels.hpp"
 
 namespace {
 
@@ -45,15 +46,12 @@ class InWindow : public ::testing::Test {
         options.documentsDir = docs;
         options.assetDir = GALDREN_ASSET_DIR;
         options.seedGiven = true;
-        std::vector<level::RecordError> errors;
-        catalog = level::Catalog::load(testing_support::projectDir() + "/levels", errors);
-        ASSERT_TRUE(errors.empty());
         window.open([this](engine::Services services) {
             app::StartupSettings s;
             s.documentsDir = docs;
             auto session = std::make_unique<app::Session>(
                 std::move(services), options, s, [this](engine::Runtime& rt, app::AppGlobals& g) {
-                    level::registerLevelScenes(rt, g, catalog);
+                    level::registerLevelScenes(rt, g, testing_support::shippedLevels().catalog);
                 });
             session->startup().stores().onSaved = [this](const std::string& f) {
                 saved.push_back(f);
@@ -115,7 +113,6 @@ class InWindow : public ::testing::Test {
     std::string docs = testing_support::makeTempDir("window");
     app::LaunchOptions options;
     app::Settings settings;
-    level::Catalog catalog;
     std::vector<std::string> saved;
     sdlfront::GameWindow window{options, settings};
 };

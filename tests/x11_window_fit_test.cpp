@@ -74,6 +74,7 @@ class WindowFit : public ::testing::TestWithParam<Asked> {
 };
 
 TEST_P(WindowFit, AWindowTooLargeForTheScreenOpensWholeOnItWithItsShape) {
+    SKIP_WHILE_A_SHIPPED_RECORD_IS_FAULTY();
 #ifndef GALDREN_HAVE_XTEST
     WINDOW_TEST_CANNOT_RUN("built without X11 and XTest (scripts/deps installs them)");
 #else

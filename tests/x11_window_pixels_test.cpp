@@ -104,6 +104,7 @@ constexpr Changes at(double x, double y) {
 }
 
 TEST_P(WindowPixels, TheServerShowsAFreshScreenshotOfTheSameFrameAfterEveryStep) {
+    SKIP_WHILE_A_SHIPPED_RECORD_IS_FAULTY();
     const Size size = GetParam();
     x11_test::VirtualServer server(size.w + 60, size.h + 60, dir + "/xvfb.txt");
     if (server.name().empty()) {

@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 using testing_support::readFile;
 
 TEST(WindowPurchase, ATapRightAfterAnAnswerAsksForOneCoinPack) {
+    SKIP_WHILE_A_SHIPPED_RECORD_IS_FAULTY();
 #ifndef GALDREN_HAVE_XTEST
     WINDOW_TEST_CANNOT_RUN("built without X11 and XTest (scripts/deps installs them)");
 #endif

@@ -5,32 +5,32 @@
 
 namespace app {
 
-// Each option's one description; README.md and docs/driver.md say the same in more words.
+// Each option's one description, a line each and at most 100 columns wide, to be read at a
+// glance; README.md and docs/driver.md say the same in more words.
 const char* usageText() {
     return "usage: galdren-quiz [options]\n"
-           "  (no mode)             play in a window\n"
-           "  --headless            the driver: commands on standard input, one JSON event a\n"
-           "                        line on standard output (docs/driver.md)\n"
-           "  --check-levels        check every level record and exit (non-zero on any fault)\n"
-           "  --screenshot FILE --script FILE\n"
-           "                        run a driver script, then draw the frame into a PNG\n"
-           "  --help, -h            this text\n"
+           "  (no mode)          play in a window\n"
+           "  --headless         the driver: commands on stdin, a JSON event a line on stdout "
+           "(docs/driver.md)\n"
+           "  --check-levels     check every level record and exit, non-zero on any fault\n"
+           "  --screenshot FILE  run the --script, then draw its last frame into FILE, a PNG\n"
+           "  --script FILE      the driver script --screenshot runs\n"
+           "  --help, -h         this text\n"
            "options:\n"
-           "  --documents DIR       where progress is saved; without it the window uses\n"
-           "                        $XDG_DATA_HOME/galdren-quiz, and the driver and\n"
-           "                        --screenshot a fresh folder removed at their end\n"
-           "  --data DIR            a folder holding levels/ and assets/\n"
-           "  --model NAME          device model name (with the pixels, the content area)\n"
-           "  --pixels WxH          the window's size at start, shrunk to fit the screen,\n"
-           "                        showing the phone held upright; with --headless or\n"
-           "                        --screenshot, the phone screen's pixels as they are\n"
-           "  --platform NAME       platform name, e.g. Android\n"
-           "  --signed-in           signed in to the (local) leaderboard\n"
-           "  --settings FILE       settings file (the driver reads one only when named)\n"
-           "  --seed N              seed of the random numbers, 0 to 4294967295 (default:\n"
-           "                        the window the clock, the driver 1)\n"
-           "  --verbose             the window prints the time to its first frame and, at\n"
-           "                        the exit, its figures; --screenshot prints the events\n";
+           "  --documents DIR    the saves' folder (default: $XDG_DATA_HOME/galdren-quiz; "
+           "driver: a fresh one)\n"
+           "  --data DIR         a folder holding levels/ and assets/\n"
+           "  --model NAME       the device model's name; with the pixels it chooses the content "
+           "area\n"
+           "  --pixels WxH       the window's size at start, shrunk to fit the screen; the "
+           "driver's phone pixels\n"
+           "  --platform NAME    the platform's name, e.g. Android\n"
+           "  --signed-in        signed in to the (local) leaderboard\n"
+           "  --settings FILE    the settings file (the driver reads one only when named)\n"
+           "  --seed N           the random seed (default: from the clock in the window, 1 in "
+           "the driver)\n"
+           "  --verbose          print the window's first-frame time and exit figures, or "
+           "--screenshot's events\n";
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/shipped_levels.hpp"
+
 namespace testing_support {
 
 namespace fs = std::filesystem;
@@ -65,19 +67,21 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
 
     sink_ = std::make_unique<headless::EventSink>(out_, [this] { return rt_ ? rt_->now() : 0.0; });
     services_ = std::make_unique<headless::HeadlessServices>(*sink_, options_.seed);
-    if (options_.withLevels) {
+    if (options_.withLevels && options_.levelsDir.empty()) {
+        catalog_ = &shippedLevels().catalog;
+    } else if (options_.withLevels) {
         std::vector<level::RecordError> errors;
-        catalog_ = level::Catalog::load(
-            options_.levelsDir.empty() ? projectDir() + "/levels" : options_.levelsDir, errors);
+        ownCatalog_ = level::Catalog::load(options_.levelsDir, errors);
         if (!errors.empty())
-            throw std::runtime_error("broken level record: " + errors.front().message());
+            throw std::runtime_error("broken level records:\n" + toldFaults(errors));
+        catalog_ = &ownCatalog_;
     }
     engine::SystemInfo info{options_.platform, options_.model, options_.pixelWidth,
                             options_.pixelHeight};
     session_ = std::make_unique<app::Session>(services_->services(info), o, settings,
                                               [this](engine::Runtime& rt, app::AppGlobals& g) {
                                                   if (options_.withLevels)
-                                                      level::registerLevelScenes(rt, g, catalog_);
+                                                      level::registerLevelScenes(rt, g, *catalog_);
                                               });
     rt_ = &session_->runtime();
     headless::reportEvents(*sink_, *rt_, session_->startup().stores());

@@ -13,6 +13,7 @@
 #include "platform/headless/driver.hpp"
 #include "platform/headless/event_sink.hpp"
 #include "platform/headless/headless_services.hpp"
+#include "support/shipped_levels.hpp"
 
 namespace testing_support {
 
@@ -25,7 +26,9 @@ struct HarnessOptions {
     std::string platform = "Linux";
     bool signedIn = false;
     unsigned seed = 1;
-    std::string levelsDir;     // default: the project's levels/
+    // Default: the project's levels/, the records that loaded (their faults are told by
+    // ShippedRecords). A folder of a test's own must load whole.
+    std::string levelsDir;
     std::string documentsDir;  // default: a fresh temporary folder
     bool withLevels = true;
 };
@@ -63,7 +66,8 @@ class Harness {
     engine::Runtime* rt_ = nullptr;
     std::unique_ptr<headless::EventSink> sink_;
     std::unique_ptr<headless::HeadlessServices> services_;
-    level::Catalog catalog_;
+    level::Catalog ownCatalog_;
+    const level::Catalog* catalog_ = nullptr;
     std::unique_ptr<app::Session> session_;
     std::unique_ptr<headless::Driver> driver_;
 };
