@@ -58,9 +58,9 @@ class GameWindow {
     GameWindow& operator=(const GameWindow&) = delete;
 
     // open, then frames by real time until the window is closed or a stop signal comes, then close.
-    // Returns the exit status: 1 when the gate stopped the start. A display that stops answering,
-    // goes away or destroys the window ends the process from inside with status 1, nothing lost
-    // (display_watch.hpp).
+    // Returns the exit status: 1 when the gate stopped the start or the exit lost a change. A
+    // display that stops answering, goes away or destroys the window ends the process from inside
+    // with status 1, its line naming what the saves could not keep (display_watch.hpp).
     int run(const app::SessionFactory& makeSession, const StartGate& gate = {});
 
     // Opens the window and starts the game; false, with no window, if the gate says no. Throws
@@ -123,6 +123,9 @@ class GameWindow {
     bool focusWanted_ = false;               // a click came while the focus was elsewhere
     bool redraw_ = true, drewLast_ = false;  // redraw_: the window needs its picture again
     bool trimmed_ = false;                   // the heaps given back once after start-up
+    // The saves' line that progress is not being saved, for the player: shown in a dialog of the
+    // window once its turn is over.
+    std::string notSaving_;
     long framesDrawn_ = 0, turns_ = 0;
     // The CPU time of the latest drawn frames, for the figures --verbose prints at the end.
     std::vector<double> frameCpuMs_;
