@@ -141,8 +141,8 @@ void DisplayWatch::giveUp(const std::string& what) {
         std::lock_guard<std::mutex> lock(unsavedLock_);
         unsaved = unsaved_;
     }
-    engine::logLine(what + ": the game quits" +
-                    (unsaved.empty() ? ", its progress saved" : "; " + unsaved));
+    engine::logLine(what +
+                    (unsaved.empty() ? ": the game quits, its progress saved" : ": " + unsaved));
     // No destructors and no atexit handlers: the window's thread is inside SDL and Xlib.
     _exit(1);
 }
