@@ -243,9 +243,9 @@ enum class Moment {
     // The win on disk, its sequence playing on to the next level: 610 coins, level 2.
     InTheWinSequence,
 };
-// Close is no failure of the display: the window is closed, as the control for it on its frame
-// does, and the exit is the game's own.
-enum class How { Stop, StopThenTerm, Kill, DestroyWindow, Close };
+// Close and Term are no failure of the display: the window is closed, as the control for it on
+// its frame does, or the game gets a SIGTERM, and the exit is the game's own.
+enum class How { Stop, StopThenTerm, Kill, DestroyWindow, Close, Term };
 
 struct Failure {
     const char* name;
@@ -346,6 +346,7 @@ TEST_P(DisplayFails, TheGameSaysSoInOneLineThatNamesWhatIsLostAndExits1) {
         std::this_thread::sleep_for(f.delay);
         if (f.how == How::DestroyWindow) player.destroy();
         if (f.how == How::Close) player.close();
+        if (f.how == How::Term) game->signal(SIGTERM);
     }
     if (f.how == How::Stop || f.how == How::StopThenTerm) server->signal(SIGSTOP);
     if (f.how == How::Kill) server->signal(SIGKILL);
@@ -362,10 +363,11 @@ TEST_P(DisplayFails, TheGameSaysSoInOneLineThatNamesWhatIsLostAndExits1) {
     std::string lines;
     bool found = false;
     for (const std::string& before : f.before) {
-        const std::string line =
-            f.how == How::Close ? "galdren-quiz" + saved
-                                : "galdren-quiz: " + before + "the display " + server->name() +
-                                      f.after + (f.lost.empty() ? ": the game quits" : "") + saved;
+        const std::string line = f.how == How::Close || f.how == How::Term
+                                     ? "galdren-quiz" + saved
+                                     : "galdren-quiz: " + before + "the display " + server->name() +
+                                           f.after + (f.lost.empty() ? ": the game quits" : "") +
+                                           saved;
         found = found || said.find(line) != std::string::npos;
         lines += "\n  " + line;
     }
@@ -425,6 +427,8 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"GoneAfterASaveFailedAgain", Moment::AHintUnsaved, How::Kill, kLost, "", 0ms,
                 Folder::Unwritable, "coinsample.txt and hint.txt"},
         Failure{"ClosedAfterASaveFailedAgain", Moment::AHintUnsaved, How::Close, kPlain, "", 0ms,
+                Folder::Unwritable, "coinsample.txt and hint.txt"},
+        Failure{"SigtermAfterASaveFailedAgain", Moment::AHintUnsaved, How::Term, kPlain, "", 0ms,
                 Folder::Unwritable, "coinsample.txt and hint.txt"},
         Failure{"ClosedWithATableItCannotRead", Moment::AHintUnsaved, How::Close, kPlain, "", 0ms,
                 Folder::UnreadableTable, "coinsample.txt and hint.txt"},
