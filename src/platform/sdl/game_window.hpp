@@ -9,6 +9,10 @@
 // playing, and the game takes no input: a click into the window asks for the focus, whose coming
 // resumes the game, and presses nothing.
 //
+// A player who may see no terminal is told in a dialog of the window, once a run, when the game's
+// progress stops being saved (app::StoreRegistry::onNotSaving); a start that cannot go on (the
+// folder held by another game) is told in a message box of its own, as there is no window yet.
+//
 // A frame is drawn only when it would show something else than the one on screen (or the window
 // asks for its picture again); otherwise the loop sleeps until an event comes or the next timer
 // or transition is due, and then gives the game the whole time it slept, so every timeline keeps
