@@ -8,16 +8,16 @@
 //     stayed kLongestWaitMs outside its own work (in SDL, waiting on the display, or drawing), or
 //     kWaitAfterStopMs once a stop signal has come, the display is given up;
 //   - on X11, a lost connection or a refused request is told at once, by Xlib's handlers.
-// Nothing is saved then, as nothing could be better saved: the game writes every table at the end
-// of the turn that changed it, before the frame's first call to the display, and what those
-// writes could not put on the disk the window's thread tells the watch at the end of every turn
-// (setUnsaved), so the line names it. The watch gives up only while the window's thread is
+// Nothing is saved then, as the saves are as far as they can get: the game writes every table at
+// the end of the turn that changed it, before the frame's first call to the display, and what
+// those writes could not put on the disk the window's thread tells the watch at the end of every
+// turn (setUnsaved), so the line names it. The watch gives up only while the window's thread is
 // outside its own work, and from then on the thread stays outside, so a frame's writes are never
 // cut short.
 //
-// A call that waits on the display is all the watch can see: the window's loop, idle, makes one
-// that needs the server's answer every second or so, so a display stopped while the game waits
-// for input is noticed too.
+// A call that waits on the display is all the watch can see: the window's loop makes one that
+// needs the server's answer every second (on X11: display_round_trip.hpp), so a display stopped
+// while the game waits for input is noticed too.
 //
 // The waits are counted in the watch's own turns, not by the clock: a process stopped as a whole
 // (in a debugger, by SIGSTOP) finds no wait to hold against its display when it goes on.
