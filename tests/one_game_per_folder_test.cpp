@@ -250,8 +250,8 @@ TEST(DriverDocuments, AFolderOfItsOwnThatCannotBeMadeIsToldAndNothingRuns) {
 
 #ifdef GALDREN_HAVE_XTEST
 // A window started on a folder another game holds tells it in a message box as well, for a player
-// who started it from a launcher and sees no terminal; once the box is closed it exits 1, and the
-// folder is as the other game keeps it.
+// who started it from a launcher and sees no terminal; once the box is closed, or a stop signal
+// has come, which closes it, it exits 1, and the folder is as the other game keeps it.
 TEST(OneGamePerFolder, ASecondWindowSaysSoInAMessageBoxAndLeavesTheFolder) {
     SKIP_WHILE_A_SHIPPED_RECORD_IS_FAULTY();
     testing_support::TempDir work("onewindow");
@@ -265,22 +265,33 @@ TEST(OneGamePerFolder, ASecondWindowSaysSoInAMessageBoxAndLeavesTheFolder) {
     first.state();
     const auto held = contentsOf(docs);
 
-    const std::string log = work.path + "/window.txt";
-    sdl_test::Child window(
-        {GALDREN_BINARY, "--documents", docs.string(), "--settings", work.path + "/none.json"},
-        {"DISPLAY=" + server.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
-         "WAYLAND_DISPLAY", "XAUTHORITY"},
-        log);
-    ASSERT_GT(window.pid(), 0);
-    x11_test::Player player(server.name());
-    ASSERT_TRUE(player.connected());
-    ASSERT_TRUE(player.attachTitled("Galdren Quiz", 20s)) << readFile(log);
-    // The box waits for the player: the game has not gone on meanwhile.
-    EXPECT_EQ(window.wait(300ms), -1) << readFile(log);
-    player.close();
-    EXPECT_EQ(window.wait(20s), 1) << readFile(log);
-    expectRefused(readFile(log), docs);
-    EXPECT_EQ(contentsOf(docs), held);
+    for (const bool byTheSignal : {false, true}) {
+        SCOPED_TRACE(byTheSignal ? "a SIGTERM" : "the box closed");
+        const std::string log = work.path + "/window.txt";
+        sdl_test::Child window(
+            {GALDREN_BINARY, "--documents", docs.string(), "--settings", work.path + "/none.json"},
+            {"DISPLAY=" + server.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+             "WAYLAND_DISPLAY", "XAUTHORITY"},
+            log);
+        ASSERT_GT(window.pid(), 0);
+        x11_test::Player player(server.name());
+        ASSERT_TRUE(player.connected());
+        ASSERT_TRUE(player.attachTitled("Galdren Quiz", 20s)) << readFile(log);
+        // The box waits for the player: the game has not gone on meanwhile.
+        EXPECT_EQ(window.wait(300ms), -1) << readFile(log);
+        if (byTheSignal)
+            window.signal(SIGTERM);
+        else
+            player.close();
+        EXPECT_EQ(window.wait(20s), 1) << readFile(log);
+        expectRefused(readFile(log), docs);
+        // No box is left behind on the screen.
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (player.grab().width > 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(player.grab().width, 0) << "the box stayed";
+        EXPECT_EQ(contentsOf(docs), held);
+    }
     EXPECT_EQ(first.finish("quit\n"), 0) << first.err();
 }
 #endif

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/display_config.hpp"
 #include "app/iap.hpp"
 #include "platform/sdl/desktop_store.hpp"
@@ -138,6 +140,32 @@ TEST_F(Dialogs, ADialogIsDrawnOverTheGameWithTheGameDimmedAround) {
     modal.top()->buttonCentre(1, x, y);
     engine::Rgb button = canvas.pixel(static_cast<int>(2 * x) - 30, static_cast<int>(2 * y));
     EXPECT_LT(button.r, button.b) << "the button's own colour, not the dimmed game";
+}
+
+// The text wraps at spaces only: a folder's path wider than the panel is broken after a '/' and
+// stays inside, every character of it kept.
+TEST_F(Dialogs, AWordWiderThanThePanelIsBrokenAfterASlashAndStaysInside) {
+    const std::string path = "/home/somebody/.local/share/galdren-quiz-with-a-long-name/saves";
+    modal.alert("Progress not saved", "Not saving in " + path + " (full); what is played is lost",
+                {"OK"}, nullptr);
+    ASSERT_NE(modal.top(), nullptr);
+    const auto& members = modal.top()->view().members();
+    // The widest rectangle is the dimmed screen around it; the next, the panel's edge.
+    std::vector<double> rects;
+    const engine::Text* message = nullptr;
+    for (const auto& m : members) {
+        if (m->kind() == engine::Kind::Rect) rects.push_back(m->width());
+        if (auto t = std::dynamic_pointer_cast<engine::Text>(m); t && t->text().find("Not") == 0)
+            message = t.get();
+    }
+    ASSERT_NE(message, nullptr);
+    ASSERT_GE(rects.size(), 2u);
+    std::sort(rects.rbegin(), rects.rend());
+    EXPECT_LT(message->width(), rects[1] - 20) << message->text();
+    std::string kept = message->text();
+    std::erase(kept, '\n');
+    EXPECT_NE(kept.find(path), std::string::npos) << message->text();
+    EXPECT_NE(message->text().find("/\n"), std::string::npos) << message->text();
 }
 
 class Video : public Dialogs {

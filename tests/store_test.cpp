@@ -429,6 +429,71 @@ TEST_F(Store, AFailedSaveIsTriedAgainOnItsOwnUntilItWorks) {
     EXPECT_EQ(filesIn(dir), std::set<std::string>{"Vad.txt"});
 }
 
+// A window's player sees no terminal: the registry tells a listener, once a run and at the end of
+// a turn, when progress stops being saved, and has the exit's line for what would be lost now.
+TEST_F(Store, ThePlayerIsToldOnceWhenProgressStopsBeingSavedAndTheUnsavedLineIsTheExits) {
+    enum class Fault { UnreadableAtStart, SavesKeepFailing, ARetryMends };
+    struct Case {
+        const char* what;
+        Fault fault;
+        int toldAtMs;  // -1: never told
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a table it cannot read", Fault::UnreadableAtStart, 0, "(hint.txt cannot be read"},
+        {"a save whose retry fails too", Fault::SavesKeepFailing, 1017,
+         "cannot save its progress in "},
+        {"a save its retry mends", Fault::ARetryMends, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        writeFile(file("hint.txt"), "{\"money\": 1}");
+        std::optional<OpenFault> fault;
+        if (c.fault == Fault::UnreadableAtStart) fault.emplace(file("hint.txt"), EIO);
+        engine::LogCapture log;
+        AppRun run(dir);
+        std::vector<app::SaveTable> tables;
+        for (const char* name : {"coinsample", "Vad", "hint", "over1"})
+            tables.push_back(run.stores.load(name));
+        // Set once the game is made, as the window does: a line owed is told all the same.
+        run.rt.advance(10);
+        std::vector<std::pair<double, std::string>> told;
+        double now = 10;
+        run.stores.onNotSaving = [&](const std::string& line) { told.emplace_back(now, line); };
+        run.rt.systemEvent(SystemEventType::ApplicationStart);
+        EXPECT_EQ(run.stores.unsavedLine(), "") << "nothing was changed yet";
+        if (c.fault != Fault::UnreadableAtStart) fault.emplace(file("Vad.txt.tmp"), ENOSPC);
+        (*tables[1])["money"] = 2;
+        for (; now < 20000; now += 17) {
+            if (c.fault == Fault::ARetryMends && now > 500) fault->failWith(0);
+            run.rt.advance(17);
+        }
+        if (c.toldAtMs < 0) {
+            EXPECT_TRUE(told.empty()) << told[0].second;
+            EXPECT_EQ(run.stores.unsavedLine(), "");
+        } else {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NEAR(told[0].first, c.toldAtMs, 17);
+            EXPECT_NE(told[0].second.find(c.told), std::string::npos) << told[0].second;
+            EXPECT_NE(told[0].second.find(dir), std::string::npos) << told[0].second;
+            EXPECT_NE(told[0].second.find("what is played now is lost when the game closes"),
+                      std::string::npos)
+                << told[0].second;
+            const std::string owed = run.stores.unsavedLine();
+            EXPECT_NE(owed.find("cannot save Vad.txt in " + dir + " as the game quits ("),
+                      std::string::npos)
+                << owed;
+            // The exit writes every table: through the journal, the change can still be kept.
+            run.rt.systemEvent(SystemEventType::ApplicationExit);
+            const bool lost = c.fault == Fault::UnreadableAtStart;
+            EXPECT_EQ(run.stores.lostChanges(), lost);
+            EXPECT_EQ(run.stores.unsavedLine(), lost ? log.lines().back() : "");
+        }
+    }
+}
+
 // A table of `bytes` bytes as the game writes it.
 std::string tableOfSize(std::size_t bytes) {
     return "{\"money\":\"" + std::string(bytes - 12, 'a') + "\"}";

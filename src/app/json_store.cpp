@@ -207,6 +207,9 @@ void StoreRegistry::endTurn() {
             if (changed || all || s.standing.kind != Standing::Kind::Settled) names.push_back(n);
         }
         if (due && !names.empty()) commit(names, exiting);
+    } else if (!exiting && onNotSaving && !notSavingTold_) {
+        tellNotSaving("the game is not saving its progress in " + dir_ + " (" + state_.why +
+                      "); what is played now is lost when the game closes");
     }
     if (exiting) tellAtExit();
 }
@@ -326,6 +329,12 @@ void StoreRegistry::failed(const std::vector<std::string>& names, const std::str
         engine::logLine("cannot save " + listed(owed) + " in " + dir_ + " (" + why +
                         "); the game goes on with " + (one ? "it" : "them") +
                         " in memory and keeps trying to save " + (one ? "it" : "them"));
+    } else if (onNotSaving && !notSavingTold_ && !unsavedLine().empty()) {
+        // Failed again with no save between: not a passing fault. What a journal holds is safe,
+        // so only a table the next start would not read as it is now counts.
+        tellNotSaving("the game cannot save its progress in " + dir_ + " (" + why +
+                      "); what is played now is lost when the game closes, unless a later try "
+                      "to save it works");
     }
     retryLater();
 }
@@ -340,37 +349,51 @@ void StoreRegistry::retryLater() {
     });
 }
 
-void StoreRegistry::tellAtExit() {
+std::string StoreRegistry::unsavedLine() const {
     struct Unsaved {
         std::string file, why;
     };
-    std::vector<Unsaved> lost, waiting;
+    std::vector<Unsaved> lost;
+    for (const auto& n : order_) {
+        const Store& s = stores_.at(n);
+        // What the next start reads is what the run ended with, from the file or the journal.
+        if (s.table->dump() == s.standing.next) continue;
+        lost.push_back(
+            {n + ".txt", s.standing.kind == Standing::Kind::Settled ? state_.why : s.standing.why});
+    }
+    if (lost.empty()) return "";
+    bool oneReason = true;
+    for (const auto& u : lost) oneReason = oneReason && u.why == lost[0].why;
+    auto reason = [](const std::string& why) { return why.empty() ? "" : " (" + why + ")"; };
+    std::vector<std::string> files;
+    for (const auto& u : lost) files.push_back(oneReason ? u.file : u.file + reason(u.why));
+    const bool one = lost.size() == 1;
+    return "cannot save " + listed(files) + " in " + dir_ + " as the game quits" +
+           (oneReason ? reason(lost[0].why) : "") + "; what changed since " +
+           (one ? "its" : "their") + " last save is lost";
+}
+
+void StoreRegistry::tellNotSaving(const std::string& line) {
+    // Kept for a listener that comes later: the window sets it once the game is made.
+    if (notSavingTold_ || !onNotSaving) return;
+    notSavingTold_ = true;
+    onNotSaving(line);
+}
+
+void StoreRegistry::tellAtExit() {
     for (const auto& n : order_) {
         const Store& s = stores_[n];
         const Standing::Kind kind = s.standing.kind;
-        // What the next start reads is what the run ended with, from the file or the journal.
-        if (s.table->dump() == s.standing.next) {
-            if (kind == Standing::Kind::InJournal || kind == Standing::Kind::Carried)
-                waiting.push_back({n + ".txt", s.standing.why});
-            continue;
-        }
-        lost.push_back({n + ".txt", kind == Standing::Kind::Settled ? state_.why : s.standing.why});
-    }
-    for (const auto& w : waiting) {
-        engine::logLine(w.file + " waits in " + (fs::path(dir_) / kJournalFile).string() +
-                        ", as its file cannot take it yet (" + w.why +
+        if (s.table->dump() != s.standing.next) continue;
+        if (kind != Standing::Kind::InJournal && kind != Standing::Kind::Carried) continue;
+        engine::logLine(n + ".txt waits in " + (fs::path(dir_) / kJournalFile).string() +
+                        ", as its file cannot take it yet (" + s.standing.why +
                         "); the next start that can puts it in place");
     }
+    const std::string lost = unsavedLine();
     if (lost.empty()) return;
-    bool oneReason = true;
-    for (const auto& u : lost) oneReason = oneReason && u.why == lost[0].why;
-    std::vector<std::string> files;
-    for (const auto& u : lost) files.push_back(oneReason ? u.file : u.file + " (" + u.why + ")");
     lostChanges_ = true;
-    const bool one = lost.size() == 1;
-    engine::logLine("cannot save " + listed(files) + " in " + dir_ + " as the game quits" +
-                    (oneReason ? " (" + lost[0].why + ")" : "") + "; what changed since " +
-                    (one ? "its" : "their") + " last save is lost");
+    engine::logLine(lost);
 }
 
 }  // namespace app

@@ -42,6 +42,15 @@ class StoreRegistry {
     std::function<void(const std::string&)> onSaved;
     // True once the exit has named a table whose change it could not save: the run lost something.
     bool lostChanges() const { return lostChanges_; }
+    // Told once a run, at the end of a turn, with one line for the player, when progress stops
+    // being saved: at the first turn's end when the run cannot write at all, or when a failed
+    // save fails again on its retry with something still owed. The registry's own lines on stderr
+    // are printed as well; this one is for whoever shows it to a player who sees no terminal.
+    std::function<void(const std::string& line)> onNotSaving;
+    // The line the exit would print now for the tables whose last state is not on the disk (the
+    // file, or the journal, the next start reads), naming them and why; empty when nothing is
+    // owed. Changes nothing.
+    std::string unsavedLine() const;
 
   private:
     // Where a table stands with the disk. With the registry's state, this alone decides what a
@@ -101,6 +110,7 @@ class StoreRegistry {
     std::string makeFolder() const;
     void retryLater();
     void tellAtExit();
+    void tellNotSaving(const std::string& line);
     std::string pathOf(const std::string& name) const;
 
     engine::Runtime& rt_;
@@ -114,7 +124,8 @@ class StoreRegistry {
     bool writeAll_ = false;  // a system event asks for every table at this turn's end
     bool exiting_ = false;
     bool retryDue_ = false;
-    bool failureTold_ = false;  // a failed save was logged and none has worked since
+    bool failureTold_ = false;    // a failed save was logged and none has worked since
+    bool notSavingTold_ = false;  // onNotSaving has been told, which it is once a run
     // The wait before a failed save is tried again on its own doubles at each failure up to the
     // longest: soon enough that little is lost once space comes back, rare enough to cost
     // nothing while it does not. It starts again from the first once every save has worked.

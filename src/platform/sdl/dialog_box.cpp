@@ -9,6 +9,41 @@ const char* kFont = "KeepCalm-Medium";
 constexpr double kPad = 16, kGap = 10, kButtonH = 34;
 constexpr engine::Rgb kPanel{246, 241, 230}, kEdge{120, 100, 70}, kTitle{40, 32, 24},
     kMessage{70, 60, 50}, kButton{64, 104, 160}, kButtonDown{38, 66, 112}, kLabel{255, 255, 255};
+constexpr double kMessageSize = 14;
+
+// The text's wrapping breaks at spaces only: a word wider than the panel (a folder's path) would
+// run past its edges. Such a word is broken after a '/' instead, as many times as it takes.
+std::string breakLongWords(const engine::TextMetrics& metrics, const std::string& text,
+                           double width) {
+    std::string out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of(" \n", start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (metrics.width(kFont, kMessageSize, word) <= width) {
+            out += word;
+        } else {
+            std::string line;
+            size_t from = 0;
+            while (from < word.size()) {
+                size_t slash = word.find('/', from + 1);
+                const size_t to = slash == std::string::npos ? word.size() : slash + 1;
+                const std::string piece = word.substr(from, to - from);
+                if (!line.empty() && metrics.width(kFont, kMessageSize, line + piece) > width) {
+                    out += line + "\n";
+                    line.clear();
+                }
+                line += piece;
+                from = to;
+            }
+            out += line;
+        }
+        if (end < text.size()) out += text[end];
+        start = end + 1;
+    }
+    return out;
+}
 }  // namespace
 
 DialogBox::DialogBox(const engine::Screen& s, std::shared_ptr<const engine::TextMetrics> metrics,
@@ -23,7 +58,8 @@ DialogBox::DialogBox(const engine::Screen& s, std::shared_ptr<const engine::Text
     const bool row = n <= 3;
 
     auto titleText = engine::Text::make(metrics, title, {kFont, 18, inner});
-    auto messageText = engine::Text::make(metrics, message, {kFont, 14, inner});
+    auto messageText = engine::Text::make(metrics, breakLongWords(*metrics, message, inner),
+                                          {kFont, kMessageSize, inner});
     double buttonsH = row ? kButtonH : n * kButtonH + (n - 1) * kGap;
     double messageH = message.empty() ? 0 : kGap + messageText->height();
     double panelH = kPad + titleText->height() + messageH + kPad + buttonsH + kPad;

@@ -129,8 +129,20 @@ void DisplayWatch::displayFailed(const std::string& what) {
     giveUp(what + display_);
 }
 
+void DisplayWatch::setUnsaved(std::string line) {
+    std::lock_guard<std::mutex> lock(unsavedLock_);
+    unsaved_ = std::move(line);
+}
+
 void DisplayWatch::giveUp(const std::string& what) {
-    engine::logLine(what + ": the game quits, its progress saved");
+    std::string unsaved;
+    {
+        // Never held across a call to the display, so it is free here on either thread.
+        std::lock_guard<std::mutex> lock(unsavedLock_);
+        unsaved = unsaved_;
+    }
+    engine::logLine(what +
+                    (unsaved.empty() ? ": the game quits, its progress saved" : ": " + unsaved));
     // No destructors and no atexit handlers: the window's thread is inside SDL and Xlib.
     _exit(1);
 }

@@ -8,10 +8,16 @@
 //     stayed kLongestWaitMs outside its own work (in SDL, waiting on the display, or drawing), or
 //     kWaitAfterStopMs once a stop signal has come, the display is given up;
 //   - on X11, a lost connection or a refused request is told at once, by Xlib's handlers.
-// Nothing is saved then, as nothing needs to be: the game writes every table at the end of the
-// turn that changed it, before the frame's first call to the display. The watch gives up only
-// while the window's thread is outside its own work, and from then on the thread stays outside,
-// so a frame's writes are never cut short.
+// Nothing is saved then, as the saves are as far as they can get: the game writes every table at
+// the end of the turn that changed it, before the frame's first call to the display, and what
+// those writes could not put on the disk the window's thread tells the watch at the end of every
+// turn (setUnsaved), so the line names it. The watch gives up only while the window's thread is
+// outside its own work, and from then on the thread stays outside, so a frame's writes are never
+// cut short.
+//
+// A call that waits on the display is all the watch can see: the window's loop makes one that
+// needs the server's answer every second (on X11: display_round_trip.hpp), so a display stopped
+// while the game waits for input is noticed too.
 //
 // The waits are counted in the watch's own turns, not by the clock: a process stopped as a whole
 // (in a debugger, by SIGSTOP) finds no wait to hold against its display when it goes on.
@@ -57,6 +63,10 @@ class DisplayWatch {
     // from inside a call to the display.
     [[noreturn]] void displayFailed(const std::string& what);
 
+    // What would be lost were the game to end now (StoreRegistry::unsavedLine), empty when
+    // nothing is: the line told on giving up names it rather than saying the progress is saved.
+    void setUnsaved(std::string line);
+
   private:
     void watch();
     [[noreturn]] void giveUp(const std::string& what);
@@ -67,6 +77,8 @@ class DisplayWatch {
     // exits from its own work, so an odd count means it is inside. One word, so that giving up and
     // entering can never both happen.
     std::atomic<std::uint64_t> state_{0};
+    std::mutex unsavedLock_;
+    std::string unsaved_;
     std::mutex wake_;
     std::condition_variable wakeUp_;
     bool stopping_ = false;

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,9 @@
 
 #include "app/display_config.hpp"
 #include "engine/log.hpp"
+#include "platform/sdl/display_round_trip.hpp"
 #include "platform/sdl/large_block.hpp"
+#include "platform/sdl/message_box.hpp"
 #include "platform/sdl/stderr_hold.hpp"
 #include "platform/sdl/window_icon.hpp"
 
@@ -30,6 +33,9 @@ constexpr double kFrameBudgetMs = 1000.0 / 60;
 constexpr double kLongestStepMs = 100;
 // With nothing to do the loop still turns this often, to notice a stop signal.
 constexpr int kLongestSleepMs = 250;
+// And asks the display for an answer this often, whatever it draws, so that a display that stops
+// answering holds the loop where the display's watch sees it.
+constexpr double kAskTheDisplayMs = 1000;
 
 // The display variables that are set, as "DISPLAY=:73", joined by " and ".
 std::string namedDisplays() {
@@ -78,20 +84,6 @@ std::unique_ptr<SdlLibrary> openDisplay() {
     }
     probing.release();
     throw std::runtime_error(noDisplayLine(chosen ? asked : nullptr));
-}
-
-// A line that stops the start, shown to a player who may see no terminal. SDL's drivers that show
-// nothing would hand the box to the X server anyway, if one is named: the tests' runs on them
-// would wait on a box nobody sees.
-void tellInABox(const std::string& line) {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const std::string name = driver ? driver : "";
-    if (name == "dummy" || name == "offscreen") return;
-    // A box is as wide as its longest line: each clause gets one of its own.
-    std::string text = line;
-    for (size_t at = text.find("; "); at != std::string::npos; at = text.find("; ", at))
-        text.replace(at, 2, ";\n");
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Galdren Quiz", text.c_str(), nullptr);
 }
 }  // namespace
 
@@ -158,7 +150,7 @@ int GameWindow::run(const app::SessionFactory& makeSession, const StartGate& gat
     signals_ = std::make_unique<SignalWatch>();
     watch_ = std::make_unique<DisplayWatch>(*signals_);
     if (!open(makeSession, gate)) return 1;
-    Uint64 last = SDL_GetPerformanceCounter();
+    Uint64 last = SDL_GetPerformanceCounter(), asked = last;
     const double ticksPerMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000;
     double longest = kLongestStepMs;
     while (true) {
@@ -167,6 +159,11 @@ int GameWindow::run(const app::SessionFactory& makeSession, const StartGate& gat
         last = now;
         longest = kLongestStepMs;
         if (!frame(elapsed)) break;
+        // Waiting for input needs no answer from the display: a stopped one would go unseen.
+        if (static_cast<double>(now - asked) / ticksPerMs >= kAskTheDisplayMs) {
+            askTheDisplay(window_.get());
+            asked = now;
+        }
         if (drewLast_) {
             // Without a blocking present, hold the loop near the display's rate instead of
             // spinning.
@@ -213,7 +210,7 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
             // The box is drawn by a process of SDL's own, and waits for the player: no wait on
             // this game's display.
             DisplayWatch::OwnWork reading(watch_.get());
-            tellInABox(why);
+            showMessageBox(why, *signals_);
             return false;
         }
     }
@@ -263,6 +260,18 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
     session_ = makeSession(
         services_->services({options_.platform, options_.model, phone.width, phone.height}));
     services_->modal().setScreen(session_->runtime().screen());
+    app::StoreRegistry& stores = session_->startup().stores();
+    // Told inside a turn's end: shown once the turn is over (frame).
+    stores.onNotSaving = [this](const std::string& line) {
+        engine::logLine(line);
+        if (boxesAreSeen()) notSaving_ = line;
+    };
+    // What a display's failure would lose is known at the end of every turn, in time for the
+    // turn's first call to the display.
+    if (watch_) {
+        session_->runtime().addTurnEndListener(
+            [this, &stores] { watch_->setUnsaved(stores.unsavedLine()); });
+    }
     starting.reset();
     // Watched as any call to the display is: the renderer makes its first texture, which with
     // another renderer than the software one (SDL_RENDER_DRIVER=opengl) asks the X server.
@@ -318,6 +327,12 @@ bool GameWindow::frame(double elapsedMs) {
         }
         // Suspended or not, however short, the turn ends with its changes on disk.
         rt.endTurn();
+        if (!notSaving_.empty()) {
+            std::string message = std::move(notSaving_);
+            notSaving_.clear();
+            message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
+            modal.confirm("Progress not saved", message, {"OK"}, nullptr);
+        }
     }
     services_->browser().reap();
     ++turns_;

@@ -9,6 +9,10 @@
 // playing, and the game takes no input: a click into the window asks for the focus, whose coming
 // resumes the game, and presses nothing.
 //
+// A player who may see no terminal is told in a dialog of the window, once a run, when the game's
+// progress stops being saved (app::StoreRegistry::onNotSaving); a start that cannot go on (the
+// folder held by another game) is told in a message box of its own, as there is no window yet.
+//
 // A frame is drawn only when it would show something else than the one on screen (or the window
 // asks for its picture again); otherwise the loop sleeps until an event comes or the next timer
 // or transition is due, and then gives the game the whole time it slept, so every timeline keeps
@@ -58,9 +62,9 @@ class GameWindow {
     GameWindow& operator=(const GameWindow&) = delete;
 
     // open, then frames by real time until the window is closed or a stop signal comes, then close.
-    // Returns the exit status: 1 when the gate stopped the start. A display that stops answering,
-    // goes away or destroys the window ends the process from inside with status 1, nothing lost
-    // (display_watch.hpp).
+    // Returns the exit status: 1 when the gate stopped the start or the exit lost a change. A
+    // display that stops answering, goes away or destroys the window ends the process from inside
+    // with status 1, its line naming what the saves could not keep (display_watch.hpp).
     int run(const app::SessionFactory& makeSession, const StartGate& gate = {});
 
     // Opens the window and starts the game; false, with no window, if the gate says no. Throws
@@ -123,6 +127,9 @@ class GameWindow {
     bool focusWanted_ = false;               // a click came while the focus was elsewhere
     bool redraw_ = true, drewLast_ = false;  // redraw_: the window needs its picture again
     bool trimmed_ = false;                   // the heaps given back once after start-up
+    // The saves' line that progress is not being saved, for the player: shown in a dialog of the
+    // window once its turn is over.
+    std::string notSaving_;
     long framesDrawn_ = 0, turns_ = 0;
     // The CPU time of the latest drawn frames, for the figures --verbose prints at the end.
     std::vector<double> frameCpuMs_;
