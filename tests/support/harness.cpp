@@ -59,8 +59,11 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     o.pixelHeight = options_.pixelHeight;
     o.platform = options_.platform;
     o.seed = options_.seed;
+    // The folder is held as the program holds it, or the harness does not start.
+    lock_ = std::make_unique<app::FolderLock>(docs_);
+    if (!lock_->refusal().empty()) throw std::runtime_error(lock_->refusal());
     app::StartupSettings settings;
-    settings.documentsDir = docs_;
+    settings.documents = lock_->folder();
     settings.signedIn = options_.signedIn;
 
     sink_ = std::make_unique<headless::EventSink>(out_, [this] { return rt_ ? rt_->now() : 0.0; });

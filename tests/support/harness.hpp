@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/folder_lock.hpp"
 #include "app/session.hpp"
 #include "level/level_catalog.hpp"
 #include "platform/headless/driver.hpp"
@@ -57,6 +58,7 @@ class Harness {
     HarnessOptions options_;
     std::string docs_;
     bool ownDocs_ = false;
+    std::unique_ptr<app::FolderLock> lock_;
     std::ostringstream out_;
     size_t read_ = 0;
     std::vector<Json> all_;
