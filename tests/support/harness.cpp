@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,23 @@ std::vector<Json> eventsOf(const std::string& out, const std::string& ev) {
         if (e.is_object() && e.value("ev", "") == ev) found.push_back(e);
     }
     return found;
+}
+
+std::vector<std::string> readOnlyFolderFor(
+    const std::string& docs, const std::vector<std::pair<std::string, std::string>>& files) {
+    const fs::path dir(docs);
+    fs::create_directories(dir);
+    for (const auto& [name, bytes] : files) std::ofstream(dir / name, std::ios::binary) << bytes;
+    if (::geteuid() != 0) {
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        return {};
+    }
+    if (std::system("setpriv --version >/dev/null 2>&1") != 0) return {};
+    const auto everyone = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir.parent_path(), everyone);
+    fs::permissions(dir, everyone);
+    return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
 }
 
 TempDir::~TempDir() {
