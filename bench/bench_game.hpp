@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/folder_lock.hpp"
 #include "app/session.hpp"
 #include "level/level_catalog.hpp"
 #include "platform/headless/driver.hpp"
@@ -49,7 +50,8 @@ struct Game {
         sink = std::make_unique<headless::EventSink>(quiet, [] { return 0.0; });
         services = std::make_unique<headless::HeadlessServices>(*sink, 1);
         app::StartupSettings settings;
-        settings.documentsDir = docs;
+        lock = std::make_unique<app::FolderLock>(docs);
+        settings.documents = lock->folder();
         session = std::make_unique<app::Session>(
             services->services({"Linux", options.model, pixelWidth, pixelHeight}), options,
             settings, [this](engine::Runtime& rt, app::AppGlobals& g) {
@@ -80,6 +82,7 @@ struct Game {
     }
 
     std::string docs;
+    std::unique_ptr<app::FolderLock> lock;
     app::LaunchOptions options;
     level::Catalog catalog;
     Discard discard;

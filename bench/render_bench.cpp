@@ -46,6 +46,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/folder_lock.hpp"
 #include "bench_game.hpp"
 #include "platform/sdl/game_window.hpp"
 #include "platform/sdl/sdl_library.hpp"
@@ -181,6 +182,7 @@ void BM_WindowBusiestFrame(benchmark::State& state) {
     }
     const std::string docs = tempDir("window");
     std::ofstream(docs + "/Vad.txt") << R"({"money":113})";
+    app::FolderLock lock(docs);
     app::LaunchOptions options;
     options.pixelWidth = kWidth;
     options.pixelHeight = kHeight;
@@ -195,7 +197,7 @@ void BM_WindowBusiestFrame(benchmark::State& state) {
     auto window = std::make_unique<sdlfront::GameWindow>(options, settings);
     window->open([&](engine::Services services) {
         app::StartupSettings s;
-        s.documentsDir = docs;
+        s.documents = lock.folder();
         return std::make_unique<app::Session>(std::move(services), options, s,
                                               [&](engine::Runtime& rt, app::AppGlobals& g) {
                                                   level::registerLevelScenes(rt, g, catalog);

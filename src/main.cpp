@@ -27,9 +27,10 @@
 
 namespace {
 
-app::StartupSettings settingsFor(const app::LaunchOptions& o, const app::Settings& file) {
+app::StartupSettings settingsFor(const app::LaunchOptions& o, const app::Settings& file,
+                                 const app::FolderLock& lock) {
     app::StartupSettings s;
-    s.documentsDir = o.documentsDir;
+    s.documents = lock.folder();
     s.signedIn = o.signedIn.value_or(false);
     s.socialPage = file.socialPage;
     return s;
@@ -54,7 +55,7 @@ bool loadLevels(const app::LaunchOptions& o, level::Catalog& out) {
     return errors.empty();
 }
 
-int runHeadless(const app::LaunchOptions& o, const app::Settings& file,
+int runHeadless(const app::LaunchOptions& o, const app::Settings& file, const app::FolderLock& lock,
                 const level::Catalog& catalog, std::istream& script, std::ostream& events,
                 bool screenshotAtEnd) {
     // A reader that stops early must not end the run before its saves: a failed write of an
@@ -65,7 +66,7 @@ int runHeadless(const app::LaunchOptions& o, const app::Settings& file,
     headless::EventSink sink(events, [&rtp] { return rtp ? rtp->now() : 0.0; });
     headless::HeadlessServices services(sink, o.seed);
     engine::SystemInfo info{o.platform, o.model, o.pixelWidth, o.pixelHeight};
-    app::Session session(services.services(info), o, settingsFor(o, file),
+    app::Session session(services.services(info), o, settingsFor(o, file, lock),
                          [&catalog](engine::Runtime& rt, app::AppGlobals& g) {
                              level::registerLevelScenes(rt, g, catalog);
                          });
@@ -125,7 +126,8 @@ int playInWindow(app::LaunchOptions& o, std::chrono::steady_clock::time_point st
         app::LaunchOptions shown = o;
         shown.pixelWidth = services.info.pixelWidth;
         shown.pixelHeight = services.info.pixelHeight;
-        return std::make_unique<app::Session>(std::move(services), shown, settingsFor(o, file),
+        return std::make_unique<app::Session>(std::move(services), shown,
+                                              settingsFor(o, file, *lock),
                                               [&catalog](engine::Runtime& rt, app::AppGlobals& g) {
                                                   level::registerLevelScenes(rt, g, catalog);
                                               });
@@ -202,9 +204,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (o.mode == app::Mode::Headless)
-            return runHeadless(o, file, catalog, std::cin, std::cout, false);
+            return runHeadless(o, file, lock, catalog, std::cin, std::cout, false);
         std::ofstream quiet("/dev/null");
-        return runHeadless(o, file, catalog, script, o.verbose ? std::cout : quiet, true);
+        return runHeadless(o, file, lock, catalog, script, o.verbose ? std::cout : quiet, true);
     } catch (const std::exception& e) {
         engine::logLine(e.what());
         return 1;

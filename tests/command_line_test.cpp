@@ -48,10 +48,14 @@ std::string quoted(const std::string& s) {
 }
 
 // Runs the built program with these arguments and this standard input.
-Result runGame(const std::vector<std::string>& args, const std::string& input) {
+// `before`: the program and its arguments that run the game (setpriv), if any.
+Result runGame(const std::vector<std::string>& args, const std::string& input,
+               const std::vector<std::string>& before = {}) {
     auto dir = fs::path(testing_support::makeTempDir("run"));
     std::ofstream(dir / "in", std::ios::binary) << input;
-    std::string cmd = quoted(GALDREN_BINARY);
+    std::string cmd;
+    for (const auto& b : before) cmd += quoted(b) + " ";
+    cmd += quoted(GALDREN_BINARY);
     for (const auto& a : args) cmd += " " + quoted(a);
     cmd += " <" + quoted((dir / "in").string()) + " >" + quoted((dir / "out").string()) + " 2>" +
            quoted((dir / "err").string());
@@ -125,25 +129,29 @@ TEST(CommandLine, WhatItDoesNotUnderstandGivesUsageAndStatus2) {
     fs::remove_all(docs);
 }
 
-// A documents path that is a file: nothing can be saved, and the exit says so once for every
-// table whose change is lost (the others lose nothing), without promising a next try the quitting
-// game will not make, and fails the run.
+// A documents folder the game may not write in: nothing can be saved, and the exit says so once
+// for every table whose change is lost (the others lose nothing), without promising a next try
+// the quitting game will not make, and fails the run.
 TEST(CommandLine, AtTheExitOneLineNamesEveryTableWhoseChangeCouldNotBeSaved) {
     SKIP_WHILE_A_SHIPPED_RECORD_IS_FAULTY();
     auto dir = testing_support::makeTempDir("cli");
-    const std::string file = (fs::path(dir) / "not-a-folder").string();
-    std::ofstream(file) << "x";
-    auto r = runGame({"--headless", "--documents", file}, "set money 5\nset lvlc 2\nquit\n");
+    const std::string docs = (fs::path(dir) / "read-only").string();
+    const auto asAnother = testing_support::readOnlyFolderFor(docs, {});
+    if (::geteuid() == 0 && asAnother.empty()) GTEST_SKIP() << "root needs setpriv to be denied";
+    auto r =
+        runGame({"--headless", "--documents", docs}, "set money 5\nset lvlc 2\nquit\n", asAnother);
     EXPECT_EQ(r.status, 1) << r.err;
     // The first failed save is told once while the game runs; the exit's line ends the run.
-    EXPECT_EQ(r.err, "galdren-quiz: cannot save coinsample.txt in " + file +
-                         " (cannot make the folder " + file +
-                         ": Not a directory); the game goes on with it in memory and keeps trying "
-                         "to save it\n"
+    const std::string denied = ": Permission denied)";
+    EXPECT_EQ(r.err, "galdren-quiz: cannot save coinsample.txt in " + docs + " (cannot make " +
+                         docs + "/coinsample.txt.tmp" + denied +
+                         "; the game goes on with it in memory and keeps trying to save it\n"
                          "galdren-quiz: cannot save coinsample.txt and Vad.txt in " +
-                         file + " as the game quits (cannot make the folder " + file +
-                         ": Not a directory); what changed since their last save is lost\n");
-    EXPECT_EQ(readFile(file), "x");
+                         docs + " as the game quits (cannot make " + docs +
+                         "/progress.journal.tmp" + denied +
+                         "; what changed since their last save is lost\n");
+    EXPECT_TRUE(fs::is_empty(docs));
+    fs::permissions(docs, fs::perms::owner_all);
     fs::remove_all(dir);
 }
 

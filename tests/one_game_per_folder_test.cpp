@@ -3,13 +3,17 @@
 // given a folder, plays in one of its own, never on the player's saves.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -30,8 +34,15 @@ using testing_support::readFile;
 // Every file under a folder with its bytes: what a game that must not write leaves as it was.
 std::map<std::string, std::string> contentsOf(const fs::path& dir) {
     std::map<std::string, std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(dir))
-        out[fs::relative(e.path(), dir).string()] = e.is_regular_file() ? readFile(e.path()) : "/";
+    std::error_code ec;
+    for (fs::recursive_directory_iterator e(dir, ec), end; !ec && e != end; e.increment(ec)) {
+        const std::string name = e->path().lexically_relative(dir).string();
+        const fs::file_status st = e->symlink_status(ec);
+        if (fs::is_symlink(st))
+            out[name] = "-> " + fs::read_symlink(e->path(), ec).string();
+        else
+            out[name] = fs::is_regular_file(st) ? readFile(e->path()) : "/";
+    }
     return out;
 }
 
@@ -137,6 +148,172 @@ TEST(OneGamePerFolder, ASecondDriverIsRefusedAndTheFirstOnesWinStays) {
         Game next({"--headless", "--documents", docs.string()}, work.path, "next");
         EXPECT_EQ(progressOf(next.state()), won) << next.err();
         EXPECT_EQ(next.finish("quit\n"), 0) << next.err();
+    }
+}
+
+// What the next game on a folder reads there, and its exit: each folder is a game's own.
+json progressIn(const fs::path& docs, const fs::path& work, const std::string& tag) {
+    Game next({"--headless", "--documents", docs.string()}, work, tag);
+    const json read = progressOf(next.state());
+    EXPECT_EQ(next.finish("quit\n"), 0) << next.err();
+    return read;
+}
+
+// A folder renamed while a game plays keeps that game's saves: they follow the folder, not its
+// old name. A second game started at the old name plays alone in the new folder there, and
+// neither game's quit writes over the other's progress.
+TEST(OneGamePerFolder, ARenamedFolderKeepsItsGameAndANewFolderAtItsNameIsAnothersAlone) {
+    testing_support::TempDir work("renamed");
+    const fs::path docs = fs::path(work.path) / "docs", moved = fs::path(work.path) / "moved";
+    Game first({"--headless", "--documents", docs.string()}, work.path, "first");
+    first.send("set money 111\n");
+    first.state();
+    fs::rename(docs, moved);
+
+    Game second({"--headless", "--documents", docs.string()}, work.path, "second");
+    EXPECT_EQ(progressOf(second.state()), json::parse("[0,0,0,0]")) << second.err();
+    first.send("set money 0\n" + kWinLevel1);
+    EXPECT_EQ(progressOf(first.state()), json::parse("[10,0,2,0]"));
+    second.send("set lvlc 7\n");
+    second.state();
+    EXPECT_EQ(second.finish("quit\n"), 0) << second.err();
+    EXPECT_EQ(first.finish("set hint 3\nquit\n"), 0) << first.err();
+    EXPECT_EQ(first.err(), "");
+    EXPECT_EQ(second.err(), "");
+
+    EXPECT_EQ(progressIn(moved, work.path, "moved"), json::parse("[10,3,2,0]"));
+    EXPECT_EQ(progressIn(docs, work.path, "new"), json::parse("[0,0,7,0]"));
+}
+
+// A folder deleted while a game plays is never made again by it: its next save finds the folder
+// gone, the writing stops for the run, and the exit names every table whose state is lost, with
+// status 1. A folder made again at that name, and a game started on it, are another game's alone.
+TEST(OneGamePerFolder, ADeletedFolderIsNeverMadeAgainAndTheExitNamesWhatIsLost) {
+    for (const bool madeAgain : {false, true}) {
+        SCOPED_TRACE(madeAgain ? "made again, a second game on it" : "deleted");
+        testing_support::TempDir work("deleted");
+        const fs::path docs = fs::path(work.path) / "docs";
+        Game first({"--headless", "--documents", docs.string()}, work.path, "first");
+        first.send("set money 111\nset lvlc 3\n");
+        first.state();
+        fs::remove_all(docs);
+        std::optional<Game> second;
+        if (madeAgain) {
+            fs::create_directories(docs);
+            second.emplace(std::vector<std::string>{"--headless", "--documents", docs.string()},
+                           work.path, "second");
+            second->send("set lvlc 7\n");
+            second->state();
+        }
+        first.send("set hint 3\n");
+        EXPECT_EQ(progressOf(first.state()), json::parse("[111,3,3,0]"));
+        first.send("set money 121\nwait 20000\n");
+        first.state();
+        EXPECT_EQ(first.finish("quit\n"), 1) << first.err();
+        const std::string gone =
+            "the documents folder " + docs.string() + " was deleted while the game played";
+        EXPECT_EQ(first.err(),
+                  "galdren-quiz: " + gone +
+                      "; the game saves nothing more this run, not even in a folder made again "
+                      "at that path, and keeps its progress in memory only\n"
+                      "galdren-quiz: cannot save coinsample.txt, Vad.txt, hint.txt and over1.txt "
+                      "in " +
+                      docs.string() + " as the game quits (" + gone +
+                      "); what changed since their last save is lost\n");
+        if (!madeAgain) {
+            EXPECT_FALSE(fs::exists(docs)) << "the game made its folder again";
+            continue;
+        }
+        EXPECT_EQ(second->finish("quit\n"), 0) << second->err();
+        EXPECT_EQ(progressIn(docs, work.path, "next"), json::parse("[0,0,7,0]"));
+    }
+}
+
+// A folder the game cannot hold ends it at the start, whatever the reason but a file system
+// without locks: one line naming the folder and why, status 1, and nothing written.
+TEST(OneGamePerFolder, AFolderThatCannotBeHeldRefusesTheGame) {
+    testing_support::TempDir work("refused");
+    const bool root = geteuid() == 0;
+    auto runs = [](const std::vector<std::string>& argv) {
+        sdl_test::Child probe(argv, {}, "/dev/null");
+        return probe.pid() > 0 && probe.wait(20s) == 0;
+    };
+    const bool withStrace = runs({"strace", "-o", "/dev/null", "true"});
+    struct Case {
+        const char* what;
+        std::function<fs::path(const fs::path& place)> make;
+        const char* why;
+        // Run through strace, failing the folder's first open with this error; 0: as it is.
+        const char* injected = nullptr;
+        bool asAnother = false;  // run by another user, the folder theirs
+    };
+    const Case cases[] = {
+        {"its open fails (no memory)",
+         [](const fs::path& place) {
+             fs::create_directories(place / "docs");
+             return place / "docs";
+         },
+         "Cannot allocate memory", "ENOMEM"},
+        {"it may be written but not read (mode 0300)",
+         [root](const fs::path& place) {
+             fs::create_directories(place / "docs");
+             if (root && ::chown((place / "docs").c_str(), 65534, 65534) != 0) ADD_FAILURE();
+             fs::permissions(place / "docs", fs::perms::owner_write | fs::perms::owner_exec);
+             return place / "docs";
+         },
+         "it may not be read: Permission denied; the game holds the folder it plays on by opening "
+         "it, so it must be readable as well as writable",
+         nullptr, root},
+        {"a link that leads round in a loop",
+         [](const fs::path& place) {
+             fs::create_symlink(place / "docs", place / "docs");
+             return place / "docs";
+         },
+         "it is a link that leads round in a loop"},
+        {"a path longer than the system takes",
+         [](const fs::path& place) { return place / std::string(300, 'd'); },
+         "the path is longer than the system takes"},
+        {"a file",
+         [](const fs::path& place) {
+             std::ofstream(place / "docs") << "x";
+             return place / "docs";
+         },
+         "something other than a folder stands at it or on the way to it"},
+    };
+    const bool withSetpriv = runs({"setpriv", "--version"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if ((c.injected && !withStrace) || (c.asAnother && !withSetpriv)) continue;
+        // Right under the temporary folder, which every user may reach.
+        testing_support::TempDir placeDir("refused-place");
+        const fs::path place = placeDir.path;
+        fs::permissions(place, fs::perms::all);
+        const fs::path docs = c.make(place);
+        std::vector<std::string> args = {"--headless", "--documents", docs.string()};
+        std::string program;
+        if (c.injected) {
+            program = "strace";
+            args.insert(args.begin(), {"-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                       "-P", docs.string(), "-e", "trace=openat", "-e",
+                                       "inject=openat:error=" + std::string(c.injected) + ":when=1",
+                                       GALDREN_BINARY});
+        } else if (c.asAnother) {
+            program = "setpriv";
+            args.insert(args.begin(),
+                        {"--reuid=65534", "--regid=65534", "--clear-groups", GALDREN_BINARY});
+        }
+        const auto held = contentsOf(place);
+        Game run(args, work.path, "run", {}, program);
+        ASSERT_TRUE(run.started());
+        EXPECT_EQ(run.finish("set lvlc 7\nstate\nquit\n"), 1);
+        EXPECT_EQ(run.err(), "galdren-quiz: cannot play on the documents folder " + docs.string() +
+                                 " (" + c.why + "); name another with --documents DIR\n");
+        EXPECT_EQ(run.out(), "") << "the refused game played";
+        fs::permissions(place, fs::perms::all);
+        std::error_code ec;
+        if (fs::is_directory(fs::symlink_status(docs, ec)))
+            fs::permissions(docs, fs::perms::owner_all, ec);
+        EXPECT_EQ(contentsOf(place), held);
     }
 }
 

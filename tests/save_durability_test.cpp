@@ -50,8 +50,9 @@ json savedMoney(const fs::path& docs, const std::string& file) {
 // end is already closed.
 class Game {
   public:
+    // `before`: the program and its arguments that run the game (setpriv), if any.
     Game(const std::vector<std::string>& args, const fs::path& dir, bool readerGone = false,
-         const std::vector<std::string>& env = {})
+         const std::vector<std::string>& env = {}, const std::vector<std::string>& before = {})
         : out_(dir / "out"), err_(dir / "err") {
         int in[2], out[2] = {-1, -1};
         if (pipe2(in, O_CLOEXEC) != 0) return;
@@ -68,7 +69,8 @@ class Game {
         }
         posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        std::vector<std::string> argv = {GALDREN_BINARY};
+        std::vector<std::string> argv = before;
+        argv.push_back(GALDREN_BINARY);
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> a, e;
         for (auto& s : argv) a.push_back(s.data());
@@ -77,7 +79,7 @@ class Game {
         for (char** v = environ; *v; ++v) envText.push_back(*v);  // the first of a name wins
         for (auto& s : envText) e.push_back(s.data());
         e.push_back(nullptr);
-        if (posix_spawn(&pid_, a[0], &actions, nullptr, a.data(), e.data()) != 0) pid_ = -1;
+        if (posix_spawnp(&pid_, a[0], &actions, nullptr, a.data(), e.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         if (out[1] >= 0) ::close(out[1]);
@@ -231,18 +233,21 @@ TEST_F(Durability, EveryStopSignalEndsTheWindowGameWithItsSaves) {
 
 TEST_F(Durability, AWindowGameThatCouldNotSaveButChangedNothingSaysNothingIsLost) {
     SKIP_WHILE_A_SHIPPED_RECORD_IS_FAULTY();
-    // The documents path is a file: nothing can be saved, but nothing changed either.
-    fs::create_directories(dir);
-    std::ofstream(docs) << "x";
+    // A folder the game may read but not write: nothing can be saved, but nothing changed either.
+    const std::vector<std::string> asAnother =
+        testing_support::readOnlyFolderFor(docs.string(), {{"Vad.txt", R"({"money":3})"}});
+    if (geteuid() == 0 && asAnother.empty()) GTEST_SKIP() << "root needs setpriv to be denied";
     Game game(
         {"--documents", docs.string(), "--settings", (dir / "none.json").string(), "--verbose"},
-        dir, false, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+        dir, false, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, asAnother);
     ASSERT_TRUE(game.started());
     ASSERT_TRUE(game.waitFor("first frame", true)) << game.errors();
     game.signal(SIGTERM);
     EXPECT_EQ(game.wait(), 0) << game.errors();
     EXPECT_EQ(game.errors().find("cannot save"), std::string::npos) << game.errors();
-    EXPECT_EQ(slurp(docs), "x");
+    EXPECT_EQ(slurp(docs / "Vad.txt"), R"({"money":3})");
+    EXPECT_FALSE(fs::exists(docs / "coinsample.txt")) << "the folder took a save";
+    fs::permissions(docs, fs::perms::owner_all);
 }
 
 TEST(SignalWatch, AStopSignalRaisesTheFlagAndASecondEndsTheProcess) {

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/folder_lock.hpp"
 #include "app/json_store.hpp"
 #include "app/save_journal.hpp"
 #include "engine/log.hpp"
@@ -98,8 +99,9 @@ const std::string kPlay =
     "press PlayB\nwait 512.25\nstate\npress HintB\npress RevealB\n"
     "wait 600.5\nstate\n" +
     level_screen_test::kSolveLevel1 + "wait 17.3\nstate\nquit\n";
-// The calls a save makes, as the system names them.
-const char* const kSaveCalls[] = {"openat", "write", "fsync", "rename", "unlink"};
+// The calls a save makes, as the system names them: every file is named through the folder's
+// descriptor, a set-aside copy without replacing another.
+const char* const kSaveCalls[] = {"openat", "write", "fsync", "renameat", "renameat2", "unlinkat"};
 
 bool straceCanInject() {
     fs::path none = "/dev/null";
@@ -149,9 +151,9 @@ class KilledSave : public ::testing::Test {
         fs::remove_all(traced);
         fs::copy(base, traced);
         std::vector<std::string> args = tracingSaves(traced);
-        args.insert(args.end(),
-                    {"-o", (dir / "trace").string(), "-e", "trace=openat,write,fsync,rename,unlink",
-                     GALDREN_BINARY, "--headless", "--documents", traced.string()});
+        args.insert(args.end(), {"-o", (dir / "trace").string(), "-e",
+                                 "trace=openat,write,fsync,renameat,renameat2,unlinkat",
+                                 GALDREN_BINARY, "--headless", "--documents", traced.string()});
         EXPECT_EQ(runProgram(args, script, out, dir / "traced.err"), 0)
             << readFile(dir / "traced.err");
         std::vector<Round> rounds;
@@ -312,7 +314,8 @@ namespace {
 // One start of the stores on a folder: what the four tables hold.
 json storesRead(const fs::path& docs) {
     engine::Runtime rt{engine::Services{}, engine::Screen{}, nullptr};
-    app::StoreRegistry stores(rt, docs.string());
+    app::FolderLock lock(docs.string());
+    app::StoreRegistry stores(rt, lock.folder());
     json out = json::array();
     for (const char* name : {"coinsample", "hint", "Vad"})
         out.push_back((*stores.load(name))["money"]);
@@ -396,7 +399,8 @@ TEST_F(PowerCut, AJournalWhoseFileCannotBeWrittenLeavesItsTableToBeSavedAndStays
     engine::LogCapture log;
     {
         engine::Runtime rt{engine::Services{}, engine::Screen{}, nullptr};
-        app::StoreRegistry stores(rt, dir.string());
+        app::FolderLock lock(dir.string());
+        app::StoreRegistry stores(rt, lock.folder());
         json read = json::array();
         for (const char* name : {"coinsample", "hint", "Vad"})
             read.push_back((*stores.load(name))["money"]);
@@ -462,7 +466,8 @@ TEST_F(PowerCut, AJournalTheGameCannotReadStopsTheWritingAndTheExitNamesWhatIsLo
         testing_support::OpenFault unreadable(dir / app::kJournalFile, EACCES);
         engine::LogCapture log;
         engine::Runtime rt{engine::Services{}, engine::Screen{}, nullptr};
-        app::StoreRegistry stores(rt, dir.string());
+        app::FolderLock lock(dir.string());
+        app::StoreRegistry stores(rt, lock.folder());
         std::vector<std::string> saved;
         stores.onSaved = [&](const std::string& f) { saved.push_back(f); };
         auto coins = stores.load("coinsample");
@@ -490,6 +495,38 @@ TEST_F(PowerCut, AJournalTheGameCannotReadStopsTheWritingAndTheExitNamesWhatIsLo
     EXPECT_EQ(storesRead(dir), kReadAfter);
 }
 
+// A table the game never handed out may still owe its file the journal's copy: every commit
+// carries it and the exit names it, so the next start whose file can take it puts it in place.
+TEST_F(PowerCut, AJournalsCopyOfATableNeverHandedOutIsKeptByEveryCommitAndNamedAtTheExit) {
+    before();
+    writeFile(dir / app::kJournalFile, app::encodeJournal({{"coinsample.txt", "{\"money\":111}"},
+                                                           {"over1.txt", "{\"money\":1}"}}));
+    {
+        testing_support::OpenFault full(dir / "over1.txt.tmp", ENOSPC);
+        engine::LogCapture log;
+        engine::Runtime rt{engine::Services{}, engine::Screen{}, nullptr};
+        app::FolderLock lock(dir.string());
+        app::StoreRegistry stores(rt, lock.folder());
+        auto coins = stores.load("coinsample");  // the only table handed out
+        EXPECT_EQ((*coins)["money"], 111);
+        rt.systemEvent(engine::SystemEventType::ApplicationStart);
+        rt.advance(17);
+        (*coins)["money"] = 121;
+        rt.advance(17);
+        rt.systemEvent(engine::SystemEventType::ApplicationExit);
+        EXPECT_FALSE(stores.lostChanges());
+        EXPECT_TRUE(log.contains("over1.txt waits in " + (dir / app::kJournalFile).string()))
+            << log.text();
+        EXPECT_EQ(readFile(dir / "coinsample.txt"), "{\"money\":121}");
+    }
+    engine::Runtime rt{engine::Services{}, engine::Screen{}, nullptr};
+    app::FolderLock lock(dir.string());
+    app::StoreRegistry stores(rt, lock.folder());
+    EXPECT_EQ((*stores.load("over1"))["money"], 1);
+    EXPECT_EQ((*stores.load("coinsample"))["money"], 121);
+    EXPECT_FALSE(fs::exists(dir / app::kJournalFile));
+}
+
 TEST_F(PowerCut, ATableAJournalHoldsForAFileTheGameCannotReadWaitsInEveryLaterJournal) {
     before();
     writeFile(dir / app::kJournalFile, app::encodeJournal(kAfter));
@@ -499,7 +536,8 @@ TEST_F(PowerCut, ATableAJournalHoldsForAFileTheGameCannotReadWaitsInEveryLaterJo
         SCOPED_TRACE("run " + std::to_string(run));
         engine::LogCapture log;
         engine::Runtime rt{engine::Services{}, engine::Screen{}, nullptr};
-        app::StoreRegistry stores(rt, dir.string());
+        app::FolderLock lock(dir.string());
+        app::StoreRegistry stores(rt, lock.folder());
         auto coins = stores.load("coinsample");
         stores.load("hint");
         auto level = stores.load("Vad");
@@ -702,8 +740,8 @@ TEST_F(KilledSave, ATableTheStandingJournalWouldPutBackIsNamedAtTheExit) {
     writeFile(dir / "play", kPlay);
     // Every rename after the purchase's journal's own fails.
     std::vector<std::string> args = tracingSaves(base);
-    args.insert(args.end(), {"-o", "/dev/null", "-e", "trace=rename", "-e",
-                             "inject=rename:error=EACCES:when=2+", GALDREN_BINARY, "--headless",
+    args.insert(args.end(), {"-o", "/dev/null", "-e", "trace=renameat", "-e",
+                             "inject=renameat:error=EACCES:when=2+", GALDREN_BINARY, "--headless",
                              "--documents", base.string()});
     const int status = runProgram(args, dir / "play", dir / "out", dir / "err");
     const std::string err = readFile(dir / "err");
@@ -742,10 +780,9 @@ TEST_F(KilledSave, ATemporaryFileTheStartCannotRemoveIsLeftForALaterStart) {
         writeFile(docs / "Vad.txt.tmp", "{\"money\":");
         writeFile(dir / "play", "set lvlc 3\nwait 20.5\nquit\n");
         std::vector<std::string> args = straceWithoutLeakCheck();
-        args.insert(args.end(),
-                    {"-P", (docs / "Vad.txt.tmp").string(), "-e", "trace=unlink,unlinkat", "-e",
-                     std::string("inject=unlink,unlinkat:error=EACCES:when=") + c.when,
-                     GALDREN_BINARY, "--headless", "--documents", docs.string()});
+        args.insert(args.end(), {"-P", docs.string(), "-e", "trace=unlinkat", "-e",
+                                 std::string("inject=unlinkat:error=EACCES:when=") + c.when,
+                                 GALDREN_BINARY, "--headless", "--documents", docs.string()});
         const int status = runProgram(args, dir / "play", dir / "out", dir / "err");
         const std::string err = readFile(dir / "err");
         EXPECT_EQ(status, c.status) << err;

@@ -13,10 +13,14 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <thread>
 
+#include "app/folder_lock.hpp"
+#include "app/json_store.hpp"
 #include "app/saved_file.hpp"
 #include "engine/log.hpp"
 #include "platform/sdl/local_leaderboard.hpp"
@@ -32,6 +36,18 @@ using testing_support::readFile;
 
 // Posts a score on a thread of its own, so a read that blocks fails the test instead of hanging
 // it: the pipe is then opened from this side, which lets the blocked read end.
+// A leaderboard as a window's run has it: in the folder the run holds, beside its saved tables,
+// which the start has read.
+struct BoardRun {
+    explicit BoardRun(const std::string& docs) : lock(docs), stores(rt, lock.folder()) {
+        stores.load("Vad");
+    }
+    engine::Runtime rt{engine::Services{}, engine::Screen{}, nullptr};
+    app::FolderLock lock;
+    app::StoreRegistry stores;
+    sdlfront::LocalLeaderboard board{[this] { return &stores; }};
+};
+
 bool postReturns(sdlfront::LocalLeaderboard& board, const std::string& category, double value) {
     std::promise<void> done;
     auto returned = done.get_future();
@@ -77,7 +93,8 @@ TEST(LocalLeaderboardFile, WhateverStandsThereIsSetAsideAndTheScoreIsKept) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string docs = testing_support::makeTempDir("board");
-        sdlfront::LocalLeaderboard board(docs);
+        BoardRun run(docs);
+        sdlfront::LocalLeaderboard& board = run.board;
         c.make(board.file());
         engine::LogCapture log;
         ASSERT_TRUE(postReturns(board, "lvid", 7)) << "posting a score blocked";
@@ -100,7 +117,8 @@ TEST(LocalLeaderboardFile, WhateverStandsThereIsSetAsideAndTheScoreIsKept) {
 
 TEST(LocalLeaderboardFile, ABoardThatCannotBeReadIsLeftAsItIsAndToldOnce) {
     const std::string docs = testing_support::makeTempDir("board");
-    sdlfront::LocalLeaderboard board(docs);
+    BoardRun run(docs);
+    sdlfront::LocalLeaderboard& board = run.board;
     std::ofstream(board.file()) << "{\"lvid\": 30}\n";
     {
         testing_support::OpenFault denied(board.file(), EACCES);
@@ -121,27 +139,64 @@ TEST(LocalLeaderboardFile, AKilledWriteLeavesNothingBehindAndAFolderThatCannotHo
     const std::string docs = testing_support::makeTempDir("board");
     std::ofstream(docs + "/leaderboard.json.tmp") << "{\"lvid\": 1";  // cut off mid-write
     std::ofstream(docs + "/leaderboard.json") << "{\"lvid\": 3}\n";
-    sdlfront::LocalLeaderboard board(docs);
-    EXPECT_FALSE(fs::exists(docs + "/leaderboard.json.tmp"));
-    ASSERT_TRUE(postReturns(board, "lvid", 2));
-    EXPECT_EQ(nlohmann::json::parse(readFile(board.file())), (nlohmann::json{{"lvid", 3}}));
+    {
+        BoardRun run(docs);
+        ASSERT_TRUE(postReturns(run.board, "lvid", 2));
+        EXPECT_FALSE(fs::exists(docs + "/leaderboard.json.tmp"));
+        EXPECT_EQ(nlohmann::json::parse(readFile(run.board.file())), (nlohmann::json{{"lvid", 3}}));
 
-    // A documents path that is a file: the game goes on, told once, not at every level.
-    const std::string blocked = docs + "/not-a-folder";
-    std::ofstream(blocked) << "x";
-    sdlfront::LocalLeaderboard nowhere(blocked);
-    engine::LogCapture log;
-    ASSERT_TRUE(postReturns(nowhere, "lvid", 4));
-    ASSERT_TRUE(postReturns(nowhere, "lvid", 5));
-    ASSERT_EQ(log.lines().size(), 1u) << log.text();
-    EXPECT_TRUE(log.contains(nowhere.file())) << log.text();
+        // A folder with no room for it: the game goes on, told once, not at every level.
+        testing_support::OpenFault full(docs + "/leaderboard.json.tmp", ENOSPC);
+        engine::LogCapture log;
+        ASSERT_TRUE(postReturns(run.board, "lvid", 4));
+        ASSERT_TRUE(postReturns(run.board, "lvid", 5));
+        ASSERT_EQ(log.lines().size(), 1u) << log.text();
+        EXPECT_TRUE(log.contains("cannot save " + run.board.file())) << log.text();
+        EXPECT_TRUE(log.contains("No space left on device")) << log.text();
+    }
+    std::error_code ec;
+    fs::remove_all(docs, ec);
+}
+
+// In a run that saves none of its tables (one of them cannot be read), nothing is written or
+// moved for the board either: not its leftover temporary file, not a damaged board. It is told
+// once, with why the run saves nothing, as the tables' own failure is.
+TEST(LocalLeaderboardFile, ARunThatSavesNoTableWritesAndMovesNothingForTheBoard) {
+    const std::string docs = testing_support::makeTempDir("board");
+    std::ofstream(docs + "/Vad.txt") << "{\"money\": 4}";
+    std::ofstream(docs + "/leaderboard.json.tmp") << "{\"lvid\": 1";
+    std::ofstream(docs + "/leaderboard.json") << "{ damaged";
+    std::map<std::string, std::string> before;
+    for (const auto& e : fs::directory_iterator(docs))
+        before[e.path().string()] = readFile(e.path());
+    {
+        std::optional<testing_support::OpenFault> unreadable;
+        unreadable.emplace(docs + "/Vad.txt", EIO);
+        engine::LogCapture log;
+        BoardRun run(docs);
+        unreadable.reset();
+        ASSERT_FALSE(run.stores.writing());
+        log.clear();
+        ASSERT_TRUE(postReturns(run.board, "lvid", 5));
+        ASSERT_TRUE(postReturns(run.board, "lvid", 6));
+        ASSERT_EQ(log.lines().size(), 1u) << log.text();
+        EXPECT_TRUE(log.contains("cannot save " + run.board.file() +
+                                 " (the game saves nothing this run: Vad.txt cannot be read: "
+                                 "Input/output error); the score is not kept"))
+            << log.text();
+    }
+    std::map<std::string, std::string> after;
+    for (const auto& e : fs::directory_iterator(docs))
+        after[e.path().string()] = readFile(e.path());
+    EXPECT_EQ(after, before);
     std::error_code ec;
     fs::remove_all(docs, ec);
 }
 
 TEST(LocalLeaderboard, IsWrittenOnlyWhenAScoreIsSetAndKeepsTheBest) {
     testing_support::TempDir docs("board");
-    sdlfront::LocalLeaderboard board(docs.path);
+    BoardRun run(docs.path);
+    sdlfront::LocalLeaderboard& board = run.board;
     EXPECT_FALSE(fs::exists(board.file()));
     auto stored = [&] { return nlohmann::json::parse(readFile(board.file())); };
     board.setHighScore("lvid", 3);
@@ -156,7 +211,8 @@ TEST(LocalLeaderboard, IsWrittenOnlyWhenAScoreIsSetAndKeepsTheBest) {
 
 TEST(LocalLeaderboard, ADamagedFileIsStartedAgain) {
     testing_support::TempDir docs("board");
-    sdlfront::LocalLeaderboard board(docs.path);
+    BoardRun run(docs.path);
+    sdlfront::LocalLeaderboard& board = run.board;
     std::ofstream(board.file()) << "{ not json";
     testing::internal::CaptureStderr();
     board.setHighScore("lvid", 4);

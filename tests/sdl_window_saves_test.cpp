@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "app/folder_lock.hpp"
 #include "platform/sdl/game_window.hpp"
 #include "support/harness.hpp"
 #include "support/open_fault.hpp"
@@ -29,7 +30,7 @@ class WindowSaves : public ::testing::Test {
         options.seedGiven = true;
         window.open([this](engine::Services services) {
             app::StartupSettings s;
-            s.documentsDir = docs;
+            s.documents = lock.folder();
             return std::make_unique<app::Session>(std::move(services), options, s,
                                                   [](engine::Runtime&, app::AppGlobals&) {});
         });
@@ -53,6 +54,7 @@ class WindowSaves : public ::testing::Test {
     }
 
     std::string docs = testing_support::makeTempDir("window-saves");
+    app::FolderLock lock{docs};
     app::LaunchOptions options;
     app::Settings settings;
     sdlfront::GameWindow window{options, settings};

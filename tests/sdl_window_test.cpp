@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/folder_lock.hpp"
 #include "level/level_catalog.hpp"
 #include "platform/sdl/game_window.hpp"
 #include "support/harness.hpp"
@@ -48,7 +49,7 @@ class InWindow : public ::testing::Test {
         options.seedGiven = true;
         window.open([this](engine::Services services) {
             app::StartupSettings s;
-            s.documentsDir = docs;
+            s.documents = lock.folder();
             auto session = std::make_unique<app::Session>(
                 std::move(services), options, s, [this](engine::Runtime& rt, app::AppGlobals& g) {
                     level::registerLevelScenes(rt, g, testing_support::shippedLevels().catalog);
@@ -111,6 +112,7 @@ class InWindow : public ::testing::Test {
     }
 
     std::string docs = testing_support::makeTempDir("window");
+    app::FolderLock lock{docs};
     app::LaunchOptions options;
     app::Settings settings;
     std::vector<std::string> saved;

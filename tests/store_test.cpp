@@ -19,7 +19,9 @@
 #include <set>
 #include <sstream>
 
+#include "app/folder_lock.hpp"
 #include "app/json_store.hpp"
+#include "app/save_journal.hpp"
 #include "app/saved_file.hpp"
 #include "engine/log.hpp"
 #include "level_screen_support.hpp"
@@ -56,10 +58,11 @@ std::string nestedObject(int depth) {
 
 // One run of the app as far as the stores see it: a runtime and a registry on a folder.
 struct AppRun {
-    explicit AppRun(const std::string& dir) : stores(rt, dir) {
+    explicit AppRun(const std::string& dir) : lock(dir), stores(rt, lock.folder()) {
         stores.onSaved = [this](const std::string& f) { saved.push_back(f); };
     }
     engine::Runtime rt{engine::Services{}, engine::Screen{}, nullptr};
+    app::FolderLock lock;
     app::StoreRegistry stores;
     std::vector<std::string> saved;
 };
@@ -666,9 +669,12 @@ TEST(SavedTables, ATemporaryFileLeftByAKilledRunIsRemovedAtStart) {
     fs::remove_all(docs);
 }
 
+// A folder the game holds but cannot write in (a full disk, a folder made read-only) is told once,
+// and the game goes on; a documents path it cannot hold at all is refused at the start (see
+// one_game_per_folder_test.cpp).
 TEST(SavedTables, AFolderThatCannotHoldSavesIsToldOnceAndTheGameGoesOn) {
     const fs::path base = testing_support::makeTempDir("nosave");
-    writeFile(base / "file", "x");
+    fs::create_directories(base / "full");
     fs::create_directories(base / "read-only");
     fs::permissions(base / "read-only", fs::perms::owner_read | fs::perms::owner_exec);
     struct Case {
@@ -677,14 +683,15 @@ TEST(SavedTables, AFolderThatCannotHoldSavesIsToldOnceAndTheGameGoesOn) {
         const char* reason;
     };
     std::vector<Case> cases = {
-        {"the documents path is a file", base / "file", "Not a directory"},
-        {"a file on the way to it", base / "file" / "docs", "Not a directory"},
+        {"a full disk", base / "full", "No space left on device"},
     };
     // Root writes into a read-only folder all the same.
     if (geteuid() != 0)
         cases.push_back({"a read-only folder", base / "read-only", "Permission denied"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // A win changes two tables: they go out through the journal.
+        OpenFault full(c.docs / (std::string(app::kJournalFile) + ".tmp"), ENOSPC);
         engine::LogCapture log;
         testing_support::HarnessOptions o;
         o.documentsDir = c.docs.string();
@@ -707,17 +714,17 @@ TEST(SavedTables, AFolderThatCannotHoldSavesIsToldOnceAndTheGameGoesOn) {
     }
 
     // Told again only after a save has worked in between.
+    OpenFault full(base / "full" / "coinsample.txt.tmp", ENOSPC);
     engine::LogCapture log;
     testing_support::HarnessOptions o;
-    o.documentsDir = (base / "file").string();
+    o.documentsDir = (base / "full").string();
     testing_support::Harness h(o);
     h.run("set money 1\nwait 20.5\nset money 2\nwait 20.5");
     EXPECT_EQ(log.lines().size(), 1u);
-    fs::remove(base / "file");
+    full.failWith(0);
     auto saves = Harness::only(h.run("set money 3\nwait 20.5"), "save");
     EXPECT_EQ(saves.size(), 1u);
-    fs::remove_all(base / "file");
-    writeFile(base / "file", "x");
+    full.failWith(ENOSPC);
     h.run("set money 4\nwait 20.5\nset money 5\nwait 20.5");
     EXPECT_EQ(log.lines().size(), 2u);
     fs::permissions(base / "read-only", fs::perms::owner_all);

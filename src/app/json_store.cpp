@@ -1,23 +1,18 @@
 #include "app/json_store.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "app/save_journal.hpp"
 #include "app/saved_file.hpp"
 #include "engine/log.hpp"
 
 namespace app {
-
-namespace fs = std::filesystem;
 
 nlohmann::json newTable() {
     return nlohmann::json{{"someDefaultValue", "Anything, can be tables too"}};
@@ -31,8 +26,8 @@ const std::set<std::string>& savedTableNames() {
 namespace {
 
 // Clears the way for a save's temporary file, telling the log of anything set aside.
-void clearTemporary(const std::string& path) {
-    if (std::string note = removeStaleTemporary(path); !note.empty()) engine::logLine(note);
+void clearTemporary(const Folder& dir, const std::string& file) {
+    if (std::string note = removeStaleTemporary(dir, file); !note.empty()) engine::logLine(note);
 }
 
 // The table differs from the one last tried. A value that never equals itself (a NaN) is no
@@ -54,8 +49,8 @@ std::string listed(const std::vector<std::string>& items) {
 
 }  // namespace
 
-StoreRegistry::StoreRegistry(engine::Runtime& rt, std::string documentsDir)
-    : rt_(rt), dir_(std::move(documentsDir)) {
+StoreRegistry::StoreRegistry(engine::Runtime& rt, Folder documents)
+    : rt_(rt), folder_(std::move(documents)) {
     turnListener_ = rt_.addTurnEndListener([this] { endTurn(); });
     systemListener_ =
         rt_.addSystemListener([this](engine::SystemEventType type) { systemEvent(type); });
@@ -68,7 +63,14 @@ StoreRegistry::~StoreRegistry() {
 }
 
 std::string StoreRegistry::pathOf(const std::string& name) const {
-    return (fs::path(dir_) / (name + ".txt")).string();
+    return folder_.pathOf(name + ".txt");
+}
+
+std::vector<std::string> StoreRegistry::everyTable() const {
+    std::vector<std::string> out = order_;
+    for (const auto& entry : stores_)
+        if (std::find(out.begin(), out.end(), entry.first) == out.end()) out.push_back(entry.first);
+    return out;
 }
 
 void StoreRegistry::prepareFolder() {
@@ -81,17 +83,15 @@ void StoreRegistry::prepareFolder() {
     std::map<std::string, FileText> files;  // by table; none when the folder cannot be read
     std::map<std::string, std::string> copies, unwritten;  // the standing journal's, by file
     // Inside a folder this process may not search every file fails alike: one line says why.
-    struct stat st;
-    if (::stat(dir_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-        ::faccessat(AT_FDCWD, dir_.c_str(), X_OK, AT_EACCESS) != 0) {
+    if (::faccessat(folder_.fd, ".", X_OK, AT_EACCESS) != 0) {
         const std::string reason = std::strerror(errno);
         stop("the folder cannot be read: " + reason,
-             "the documents folder " + dir_ + " cannot be read (" + reason +
+             "the documents folder " + folder_.path + " cannot be read (" + reason +
                  "); the game plays from the defaults and keeps its progress in memory only");
     } else {
         std::set<std::string> names;
         for (const auto& name : savedTableNames()) names.insert(name + ".txt");
-        JournalRecovery recovery = finishJournal(dir_, names);
+        JournalRecovery recovery = finishJournal(folder_, names);
         if (!recovery.stop.empty())
             state_ = {State::Kind::Stopped, std::move(recovery.stop)};  // the journal told it
         else if (recovery.stands)
@@ -99,7 +99,7 @@ void StoreRegistry::prepareFolder() {
         copies.insert(recovery.standing.begin(), recovery.standing.end());
         unwritten = std::move(recovery.unwritten);
         for (const auto& name : savedTableNames())
-            files[name] = readRegularFile(pathOf(name), kLargestReadFile);
+            files[name] = readRegularFile(folder_, name + ".txt", kLargestReadFile);
     }
     // The four files are one state: beside a file the game cannot read, which may hold anything,
     // whatever it saved of the others would make a mix. A journal's copy of that table is its
@@ -125,7 +125,7 @@ void StoreRegistry::prepareFolder() {
         const std::string file = name + ".txt", path = pathOf(name);
         const FileText& read = files[name];
         // While the writing is stopped, nothing in the folder is moved either.
-        if (state_.kind != State::Kind::Stopped) clearTemporary(path);
+        if (state_.kind != State::Kind::Stopped) clearTemporary(folder_, file);
         nlohmann::json table = newTable();
         bool unreadable = read.outcome == FileText::Outcome::Unreadable;
         std::string damage = read.outcome == FileText::Outcome::Unusable ? read.why : "";
@@ -135,7 +135,7 @@ void StoreRegistry::prepareFolder() {
         }
         if (!damage.empty() && state_.kind != State::Kind::Stopped) {
             std::string why;
-            if (std::string aside = setAside(path, why); !aside.empty()) {
+            if (std::string aside = setAside(folder_, file, why); !aside.empty()) {
                 engine::logLine(path + " " + damage + "; set aside as " + aside +
                                 ", starting afresh");
             } else {
@@ -200,15 +200,20 @@ void StoreRegistry::endTurn() {
     writeAll_ = exiting_ = retryDue_ = false;
     if (state_.kind != State::Kind::Stopped) {
         std::vector<std::string> names;
-        for (const auto& n : order_) {
-            const Store& s = stores_[n];
+        // A system event writes the tables handed out; one never handed out goes out only while
+        // it owes its file something (a journal's copy), and then with every change.
+        const std::vector<std::string> tables = everyTable();
+        for (size_t i = 0; i < tables.size(); ++i) {
+            const Store& s = stores_[tables[i]];
             const bool changed = differs(*s.table, s.tried, s.triedText);
+            const bool handedOut = i < order_.size();
             due = due || changed;
-            if (changed || all || s.standing.kind != Standing::Kind::Settled) names.push_back(n);
+            if (changed || (all && handedOut) || s.standing.kind != Standing::Kind::Settled)
+                names.push_back(tables[i]);
         }
         if (due && !names.empty()) commit(names, exiting);
     } else if (!exiting && onNotSaving && !notSavingTold_) {
-        tellNotSaving("the game is not saving its progress in " + dir_ + " (" + state_.why +
+        tellNotSaving("the game is not saving its progress in " + folder_.path + " (" + state_.why +
                       "); what is played now is lost when the game closes");
     }
     if (exiting) tellAtExit();
@@ -232,15 +237,14 @@ void StoreRegistry::commit(const std::vector<std::string>& names, bool quitting)
                           " bytes, more than the next start reads",
                       quitting);
     }
-    std::string why = makeFolder();
     // A standing journal would be played over a file written alone: it is replaced first.
     if (names.size() == 1 && state_.kind == State::Kind::Writing) {
-        if (why.empty()) why = put(names[0], stores_[names[0]], texts[0]);
-        if (!why.empty()) failed(names, why, quitting);
+        if (std::string why = put(names[0], stores_[names[0]], texts[0]); !why.empty())
+            failed(names, why, quitting);
     } else {
         JournalEntries entries;
         for (size_t i = 0; i < names.size(); ++i) entries.emplace_back(names[i] + ".txt", texts[i]);
-        if (why.empty()) why = writeJournal(dir_, entries);
+        std::string why = writeJournal(folder_, entries);
         if (!why.empty()) return failed(names, why, quitting);
         // The journal is on the disk: from here the next start reads this change, whatever
         // becomes of the files.
@@ -265,7 +269,7 @@ void StoreRegistry::commit(const std::vector<std::string>& names, bool quitting)
         if (!unput.empty()) {
             failed(unput, unputWhy, quitting);
         } else if (!carried) {
-            if (std::string gone = removeJournal(dir_); gone.empty())
+            if (std::string gone = removeJournal(folder_); gone.empty())
                 state_.kind = State::Kind::Writing;
             else
                 engine::logLine(gone);
@@ -282,17 +286,10 @@ void StoreRegistry::commit(const std::vector<std::string>& names, bool quitting)
     }
 }
 
-std::string StoreRegistry::makeFolder() const {
-    std::error_code made, ec;
-    fs::create_directories(dir_, made);
-    if (fs::is_directory(dir_, ec)) return "";
-    return "cannot make the folder " + dir_ + (made ? ": " + made.message() : "");
-}
-
 std::string StoreRegistry::put(const std::string& name, Store& store, const std::string& text) {
-    const std::string path = pathOf(name);
-    clearTemporary(path);
-    if (std::string why = writeAtomically(path, text); !why.empty()) return why;
+    const std::string file = name + ".txt";
+    clearTemporary(folder_, file);
+    if (std::string why = writeAtomically(folder_, file, text); !why.empty()) return why;
     store.standing = {Standing::Kind::Settled, "", text};
     failureTold_ = false;
     if (onSaved) onSaved(name + ".txt");
@@ -302,6 +299,7 @@ std::string StoreRegistry::put(const std::string& name, Store& store, const std:
 void StoreRegistry::failed(const std::vector<std::string>& names, const std::string& why,
                            bool quitting) {
     using Kind = Standing::Kind;
+    if (stopIfFolderDeleted()) return;
     std::vector<std::string> owed;  // what the files do not hold as the game does
     for (const auto& n : names) {
         Standing& standing = stores_[n].standing;
@@ -326,17 +324,32 @@ void StoreRegistry::failed(const std::vector<std::string>& names, const std::str
     if (!failureTold_) {
         failureTold_ = true;
         const bool one = owed.size() == 1;
-        engine::logLine("cannot save " + listed(owed) + " in " + dir_ + " (" + why +
+        engine::logLine("cannot save " + listed(owed) + " in " + folder_.path + " (" + why +
                         "); the game goes on with " + (one ? "it" : "them") +
                         " in memory and keeps trying to save " + (one ? "it" : "them"));
     } else if (onNotSaving && !notSavingTold_ && !unsavedLine().empty()) {
         // Failed again with no save between: not a passing fault. What a journal holds is safe,
         // so only a table the next start would not read as it is now counts.
-        tellNotSaving("the game cannot save its progress in " + dir_ + " (" + why +
+        tellNotSaving("the game cannot save its progress in " + folder_.path + " (" + why +
                       "); what is played now is lost when the game closes, unless a later try "
                       "to save it works");
     }
     retryLater();
+}
+
+bool StoreRegistry::stopIfFolderDeleted() {
+    if (!folderDeleted(folder_)) return false;
+    const std::string why =
+        "the documents folder " + folder_.path + " was deleted while the game played";
+    state_ = {State::Kind::Stopped, why};
+    // Nothing of the folder is left to read: every table's state is owed, and never written.
+    for (auto& entry : stores_) entry.second.standing = {Standing::Kind::Failed, why, ""};
+    if (retryPending_) rt_.cancelTimer(retryTimer_);
+    retryPending_ = false;
+    engine::logLine(why +
+                    "; the game saves nothing more this run, not even in a folder made "
+                    "again at that path, and keeps its progress in memory only");
+    return true;
 }
 
 void StoreRegistry::retryLater() {
@@ -354,7 +367,7 @@ std::string StoreRegistry::unsavedLine() const {
         std::string file, why;
     };
     std::vector<Unsaved> lost;
-    for (const auto& n : order_) {
+    for (const auto& n : everyTable()) {
         const Store& s = stores_.at(n);
         // What the next start reads is what the run ended with, from the file or the journal.
         if (s.table->dump() == s.standing.next) continue;
@@ -368,7 +381,7 @@ std::string StoreRegistry::unsavedLine() const {
     std::vector<std::string> files;
     for (const auto& u : lost) files.push_back(oneReason ? u.file : u.file + reason(u.why));
     const bool one = lost.size() == 1;
-    return "cannot save " + listed(files) + " in " + dir_ + " as the game quits" +
+    return "cannot save " + listed(files) + " in " + folder_.path + " as the game quits" +
            (oneReason ? reason(lost[0].why) : "") + "; what changed since " +
            (one ? "its" : "their") + " last save is lost";
 }
@@ -381,12 +394,12 @@ void StoreRegistry::tellNotSaving(const std::string& line) {
 }
 
 void StoreRegistry::tellAtExit() {
-    for (const auto& n : order_) {
+    for (const auto& n : everyTable()) {
         const Store& s = stores_[n];
         const Standing::Kind kind = s.standing.kind;
         if (s.table->dump() != s.standing.next) continue;
         if (kind != Standing::Kind::InJournal && kind != Standing::Kind::Carried) continue;
-        engine::logLine(n + ".txt waits in " + (fs::path(dir_) / kJournalFile).string() +
+        engine::logLine(n + ".txt waits in " + folder_.pathOf(kJournalFile) +
                         ", as its file cannot take it yet (" + s.standing.why +
                         "); the next start that can puts it in place");
     }

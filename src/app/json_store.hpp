@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/saved_file.hpp"
 #include "engine/runtime.hpp"
 
 namespace app {
@@ -26,9 +27,11 @@ const std::set<std::string>& savedTableNames();
 
 class StoreRegistry {
   public:
-    // Listens to the runtime's turns and system events from now on; the runtime must outlive the
-    // registry.
-    StoreRegistry(engine::Runtime& rt, std::string documentsDir);
+    // Keeps the tables in `documents`, the folder the game holds (FolderLock::folder()), and only
+    // there: never at its path again, which a folder renamed or deleted under the game no longer
+    // names. Listens to the runtime's turns and system events from now on; the runtime and the
+    // folder's descriptor must outlive the registry.
+    StoreRegistry(engine::Runtime& rt, Folder documents);
     ~StoreRegistry();
     StoreRegistry(const StoreRegistry&) = delete;
     StoreRegistry& operator=(const StoreRegistry&) = delete;
@@ -37,7 +40,13 @@ class StoreRegistry {
     // The first call in a run finishes a journal an earlier run left and reads every table's
     // file; every call yields the table read, the same one each time.
     SaveTable load(const std::string& name);
-    const std::string& documentsDir() const { return dir_; }
+    const std::string& documentsDir() const { return folder_.path; }
+    const Folder& folder() const { return folder_; }
+    // False once this run has stopped writing (a file it cannot read, its folder deleted): then
+    // nothing more is written or moved in the folder, for the tables or anything kept beside
+    // them, and whyStopped() says why, worded to follow "the game saves nothing this run: ".
+    bool writing() const { return state_.kind != State::Kind::Stopped; }
+    const std::string& whyStopped() const { return state_.why; }
     // Told of every file written, with its file name.
     std::function<void(const std::string&)> onSaved;
     // True once the exit has named a table whose change it could not save: the run lost something.
@@ -106,15 +115,20 @@ class StoreRegistry {
     // The change of the tables of `names` did not reach its files, for `why`: each whose file
     // does not hold its table stays owed and is retried.
     void failed(const std::vector<std::string>& names, const std::string& why, bool quitting);
-    // Makes the documents folder if need be: an empty text, else why it cannot be made.
-    std::string makeFolder() const;
+    // True, with the writing stopped for the run, once the folder has been deleted under the
+    // game: a save made now would be found by no one, and a folder made again at its path is
+    // not the game's.
+    bool stopIfFolderDeleted();
+    // Every table read at the start, those handed out first and in that order: a table never
+    // handed out may still owe its file a journal's copy.
+    std::vector<std::string> everyTable() const;
     void retryLater();
     void tellAtExit();
     void tellNotSaving(const std::string& line);
     std::string pathOf(const std::string& name) const;
 
     engine::Runtime& rt_;
-    std::string dir_;
+    Folder folder_;
     std::map<std::string, Store> stores_;  // every table, from the first load on
     std::vector<std::string> order_;       // the tables handed out, in the order they were loaded
     engine::ListenerId turnListener_ = 0, systemListener_ = 0;

@@ -7,14 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "app/saved_file.hpp"
 #include "engine/log.hpp"
 
 namespace app {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -51,19 +48,6 @@ bool readNumber(const std::string& s, std::size_t& at, char end, std::size_t& ou
     return true;
 }
 
-std::string pathIn(const std::string& dir, const std::string& file) {
-    return (fs::path(dir) / file).string();
-}
-
-// Attempted where the file system allows, as writeAtomically's sync is: a refusal leaves the
-// removal standing as far as this process can tell.
-void syncFolder(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 std::string encodeJournal(const JournalEntries& entries) {
@@ -98,16 +82,17 @@ bool decodeJournal(const std::string& bytes, JournalEntries& out) {
     return true;
 }
 
-std::string writeJournal(const std::string& dir, const JournalEntries& entries) {
-    const std::string path = pathIn(dir, kJournalFile);
-    if (std::string note = removeStaleTemporary(path); !note.empty()) engine::logLine(note);
-    return writeAtomically(path, encodeJournal(entries));
+std::string writeJournal(const Folder& dir, const JournalEntries& entries) {
+    if (std::string note = removeStaleTemporary(dir, kJournalFile); !note.empty())
+        engine::logLine(note);
+    return writeAtomically(dir, kJournalFile, encodeJournal(entries));
 }
 
-std::string removeJournal(const std::string& dir) {
-    const std::string path = pathIn(dir, kJournalFile);
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        return "cannot remove " + path + ": " + std::strerror(errno);
+std::string removeJournal(const Folder& dir) {
+    if (::unlinkat(dir.fd, kJournalFile, 0) != 0 && errno != ENOENT)
+        return "cannot remove " + dir.pathOf(kJournalFile) + ": " + std::strerror(errno);
+    // Attempted where the file system allows, as writeAtomically's sync is: a refusal leaves the
+    // removal standing as far as this process can tell.
     syncFolder(dir);
     return "";
 }
@@ -135,9 +120,10 @@ std::string unusableEntry(const JournalEntries& entries, const std::set<std::str
 
 // Moves the journal at path out of the way of every later start, telling the log what it was
 // and that no file was changed from it. Fills out.stop when it cannot be moved.
-void setJournalAside(const std::string& path, const std::string& what, JournalRecovery& out) {
+void setJournalAside(const Folder& dir, const std::string& what, JournalRecovery& out) {
+    const std::string path = dir.pathOf(kJournalFile);
     std::string why;
-    const std::string aside = setAside(path, why);
+    const std::string aside = setAside(dir, kJournalFile, why);
     if (aside.empty()) {
         out.stands = true;
         out.stop = path + " " + what + " and cannot be set aside (" + why + ")";
@@ -153,12 +139,13 @@ void setJournalAside(const std::string& path, const std::string& what, JournalRe
 
 }  // namespace
 
-JournalRecovery finishJournal(const std::string& dir, const std::set<std::string>& files) {
+JournalRecovery finishJournal(const Folder& dir, const std::set<std::string>& files) {
     JournalRecovery out;
-    const std::string path = pathIn(dir, kJournalFile);
+    const std::string path = dir.pathOf(kJournalFile);
     // A journal's temporary file is a journal that was never whole: the renames had not begun.
-    if (std::string note = removeStaleTemporary(path); !note.empty()) engine::logLine(note);
-    FileText file = readRegularFile(path, kLargestJournal);
+    if (std::string note = removeStaleTemporary(dir, kJournalFile); !note.empty())
+        engine::logLine(note);
+    FileText file = readRegularFile(dir, kJournalFile, kLargestJournal);
     if (file.outcome == FileText::Outcome::Absent) return out;
     if (file.outcome == FileText::Outcome::Unreadable) {
         // It may hold a change half made: no file may be written that it could be played over.
@@ -170,30 +157,30 @@ JournalRecovery finishJournal(const std::string& dir, const std::set<std::string
         return out;
     }
     if (file.outcome == FileText::Outcome::Unusable) {
-        setJournalAside(path, file.why, out);
+        setJournalAside(dir, file.why, out);
         return out;
     }
     JournalEntries entries;
     // Written through a temporary and renamed once synced, a journal is whole or absent: one that
     // does not check out was damaged after it was written.
     if (!decodeJournal(file.text, entries)) {
-        setJournalAside(path, "is damaged (it does not match its length and checksum)", out);
+        setJournalAside(dir, "is damaged (it does not match its length and checksum)", out);
         return out;
     }
     if (std::string why = unusableEntry(entries, files); !why.empty()) {
-        setJournalAside(path, why, out);
+        setJournalAside(dir, why, out);
         return out;
     }
     for (const auto& [name, text] : entries) {
-        const std::string target = pathIn(dir, name);
+        const std::string target = dir.pathOf(name);
         // A file the game may not read is never written over; what is not a file is set aside
         // by its store, which then takes the journal's text as a change still to be saved.
-        const FileText now = readRegularFile(target, kLargestReadFile);
+        const FileText now = readRegularFile(dir, name, kLargestReadFile);
         std::string why;
         if (now.outcome == FileText::Outcome::Read || now.outcome == FileText::Outcome::Absent) {
-            if (std::string note = removeStaleTemporary(target); !note.empty())
+            if (std::string note = removeStaleTemporary(dir, name); !note.empty())
                 engine::logLine(note);
-            why = writeAtomically(target, text);
+            why = writeAtomically(dir, name, text);
         } else {
             why = "it " + now.why;
         }

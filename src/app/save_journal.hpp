@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/saved_file.hpp"
+
 namespace app {
 
 constexpr const char* kJournalFile = "progress.journal";
@@ -27,11 +29,11 @@ bool decodeJournal(const std::string& bytes, JournalEntries& out);
 
 // Writes the journal of a change into the folder, flushed and renamed into place as
 // writeAtomically writes. Returns an empty text, else why not.
-std::string writeJournal(const std::string& dir, const JournalEntries& entries);
+std::string writeJournal(const Folder& dir, const JournalEntries& entries);
 // Removes the journal once the change it holds is in place, and syncs the folder where its file
 // system allows (as writeAtomically does), so a power cut never brings back a journal that would
 // undo later saves. Returns an empty text, else why not.
-std::string removeJournal(const std::string& dir);
+std::string removeJournal(const Folder& dir);
 
 // What the start found of an earlier run's journal.
 struct JournalRecovery {
@@ -49,6 +51,6 @@ struct JournalRecovery {
 // Finishes the change a journal in the folder holds. One that is damaged, or whose entries are
 // not all usable tables of the files named in `files`, is set aside (progress.journal.bad, ...)
 // without touching any file. Every step that finds something amiss tells the log, once.
-JournalRecovery finishJournal(const std::string& dir, const std::set<std::string>& files);
+JournalRecovery finishJournal(const Folder& dir, const std::set<std::string>& files);
 
 }  // namespace app

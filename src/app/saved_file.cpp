@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -20,14 +19,20 @@ std::string errnoText(int err) {
     return std::strerror(err);
 }
 
-int systemOpen(const char* path, int flags, unsigned mode) {
-    return ::open(path, flags, static_cast<mode_t>(mode));
+int systemOpen(const Folder& dir, const char* name, int flags, unsigned mode) {
+    return ::openat(dir.fd, name, flags, static_cast<mode_t>(mode));
 }
 
 OpenFunction openFunction = systemOpen;
 
-int openFile(const std::string& path, int flags, mode_t mode = 0) {
-    return openFunction(path.c_str(), flags, mode);
+int openFile(const Folder& dir, const std::string& name, int flags, mode_t mode = 0) {
+    return openFunction(dir, name.c_str(), flags, mode);
+}
+
+// A path as a name in the folder of the process's working directory, for the functions that take
+// a path a user or the build named.
+Folder workingFolder() {
+    return Folder{AT_FDCWD, ""};
 }
 
 // Closes the descriptor however the function using it returns.
@@ -57,13 +62,13 @@ std::string kindOf(mode_t mode) {
 
 // Why a file that exists could not be opened: what stands there when that is no file (a socket
 // cannot be opened at all, a link may loop), else the error itself.
-FileText cannotOpen(const std::string& path, int err) {
+FileText cannotOpen(const Folder& dir, const std::string& name, int err) {
     FileText out;
     struct stat st;
     if (err == ELOOP) {
         out.outcome = FileText::Outcome::Unusable;
         out.why = "is a link that leads round in a loop";
-    } else if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    } else if (::fstatat(dir.fd, name.c_str(), &st, 0) == 0 && !S_ISREG(st.st_mode)) {
         out.outcome = FileText::Outcome::Unusable;
         out.why = "is " + kindOf(st.st_mode) + " rather than a file";
     } else {
@@ -84,30 +89,38 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
-// Renames from to to unless to exists; false with errno set otherwise.
-bool renameWithoutReplacing(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
+// Renames from to to in dir unless to exists; false with errno set otherwise.
+bool renameWithoutReplacing(const Folder& dir, const std::string& from, const std::string& to) {
+    if (::renameat2(dir.fd, from.c_str(), dir.fd, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // A file system without the flag: check first; nothing else writes in this folder.
     struct stat st;
-    if (::lstat(to.c_str(), &st) == 0) {
+    if (::fstatat(dir.fd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
     }
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return ::renameat(dir.fd, from.c_str(), dir.fd, to.c_str()) == 0;
 }
 
 }  // namespace
 
+std::string Folder::pathOf(const std::string& name) const {
+    if (path.empty()) return name;
+    return path.back() == '/' ? path + name : path + "/" + name;
+}
+
 FileText readRegularFile(const std::string& path, std::size_t maxBytes) {
+    return readRegularFile(workingFolder(), path, maxBytes);
+}
+
+FileText readRegularFile(const Folder& dir, const std::string& name, std::size_t maxBytes) {
     FileText out;
     // Without O_NONBLOCK, opening a named pipe waits for a writer that never comes.
-    Descriptor fd(openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Descriptor fd(openFile(dir, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.fd < 0) {
         // Nothing can stand at a path below a file either.
         if (errno == ENOENT || errno == ENOTDIR) return out;
-        return cannotOpen(path, errno);
+        return cannotOpen(dir, name, errno);
     }
     out.outcome = FileText::Outcome::Unreadable;
     struct stat st;
@@ -195,50 +208,58 @@ nlohmann::json parseTable(const std::string& text, std::string& why) {
     return parseObject(text, why);
 }
 
-namespace {
-// Writes text into the new file fd, then puts it at path: flushed, closed, renamed over path and
-// the folder synced where its file system allows. On failure the temporary file is removed and
-// the reason returned.
-std::string finishWrite(Descriptor& fd, const std::string& tmp, const std::string& path,
-                        const std::string& text) {
-    std::string why;
-    if (!writeAll(fd.fd, text) || ::fsync(fd.fd) != 0) why = "cannot write " + tmp;
-    int err = errno;
-    if (::close(fd.release()) != 0 && why.empty()) {
-        why = "cannot write " + tmp;
-        err = errno;
-    }
-    if (why.empty() && std::rename(tmp.c_str(), path.c_str()) != 0) {
-        why = "cannot replace " + path;
-        err = errno;
-    }
-    if (!why.empty()) {
-        ::unlink(tmp.c_str());
-        return why + ": " + errnoText(err);
-    }
+void syncFolder(const Folder& dir) {
     // The rename is only through a power cut once the folder is synced. That is attempted where
     // the file system allows it, as databases do: some refuse a folder's sync, and the new file
     // stands all the same as far as this process can tell, so a refusal is no failed write.
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    Descriptor dir(openFile(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd >= 0) ::fsync(dir.fd);
+    ::fsync(dir.fd);
+}
+
+bool folderDeleted(const Folder& dir) {
+    struct stat st;
+    return ::fstat(dir.fd, &st) == 0 && st.st_nlink == 0;
+}
+
+namespace {
+// Writes text into the new file fd, then puts it at the name in dir: flushed, closed, renamed
+// over it and the folder synced where its file system allows. On failure the temporary file is
+// removed and the reason returned.
+std::string finishWrite(Descriptor& fd, const Folder& dir, const std::string& tmp,
+                        const std::string& name, const std::string& text) {
+    std::string why;
+    if (!writeAll(fd.fd, text) || ::fsync(fd.fd) != 0) why = "cannot write " + dir.pathOf(tmp);
+    int err = errno;
+    if (::close(fd.release()) != 0 && why.empty()) {
+        why = "cannot write " + dir.pathOf(tmp);
+        err = errno;
+    }
+    if (why.empty() && ::renameat(dir.fd, tmp.c_str(), dir.fd, name.c_str()) != 0) {
+        why = "cannot replace " + dir.pathOf(name);
+        err = errno;
+    }
+    if (!why.empty()) {
+        ::unlinkat(dir.fd, tmp.c_str(), 0);
+        return why + ": " + errnoText(err);
+    }
+    syncFolder(dir);
     return "";
 }
 
-// Opens tmp as a new file, never through whatever a link at that name points to. False with
-// errno set when it cannot.
-bool makeTemporary(Descriptor& fd, const std::string& tmp) {
-    ::unlink(tmp.c_str());
-    fd.fd = openFile(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+// Opens the name tmp in dir as a new file, never through whatever a link at that name points to.
+// False with errno set when it cannot.
+bool makeTemporary(Descriptor& fd, const Folder& dir, const std::string& tmp) {
+    ::unlinkat(dir.fd, tmp.c_str(), 0);
+    fd.fd = openFile(dir, tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     return fd.fd >= 0;
 }
 }  // namespace
 
-std::string writeAtomically(const std::string& path, const std::string& text) {
-    const std::string tmp = path + ".tmp";
+std::string writeAtomically(const Folder& dir, const std::string& name, const std::string& text) {
+    const std::string tmp = name + ".tmp";
     Descriptor fd(-1);
-    if (!makeTemporary(fd, tmp)) return "cannot make " + tmp + ": " + errnoText(errno);
-    return finishWrite(fd, tmp, path, text);
+    if (!makeTemporary(fd, dir, tmp))
+        return "cannot make " + dir.pathOf(tmp) + ": " + errnoText(errno);
+    return finishWrite(fd, dir, tmp, name, text);
 }
 
 namespace {
@@ -252,7 +273,8 @@ std::string writeToPipe(const std::string& path, const std::string& bytes) {
     auto until = Clock::now() + kPipePatience;
     Descriptor fd(-1);
     // Opened without waiting: a blocking open waits for a reader for good.
-    while ((fd.fd = openFile(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) < 0) {
+    while ((fd.fd = openFile(workingFolder(), path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) <
+           0) {
         if (errno != ENXIO) return "cannot open " + path + ": " + errnoText(errno);
         if (Clock::now() >= until) return nobody;
         ::usleep(10000);
@@ -284,7 +306,7 @@ std::string writeWholeFile(const std::string& path, const std::string& bytes) {
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) return path + " is a folder";
         if (S_ISFIFO(st.st_mode)) return writeToPipe(path, bytes);
-        Descriptor fd(openFile(path, O_WRONLY | O_NOCTTY | O_CLOEXEC));
+        Descriptor fd(openFile(workingFolder(), path, O_WRONLY | O_NOCTTY | O_CLOEXEC));
         if (fd.fd < 0) return "cannot open " + path + ": " + errnoText(errno);
         if (!writeAll(fd.fd, bytes)) return "cannot write " + path + ": " + errnoText(errno);
         if (::close(fd.release()) != 0) return "cannot write " + path + ": " + errnoText(errno);
@@ -296,22 +318,31 @@ std::string writeWholeFile(const std::string& path, const std::string& bytes) {
                              ? std::filesystem::weakly_canonical(path, ec).string()
                              : path;
     if (ec || target.empty()) target = path;
+    // Written through the folder it is in, as the saves are, held for as long as the write.
+    const std::filesystem::path where(target);
+    const std::string parent = where.parent_path().string();
+    const Folder unopened{AT_FDCWD, ""};
+    Descriptor held(
+        openFile(unopened, parent.empty() ? "." : parent, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (held.fd < 0) return "cannot write " + path + ": " + errnoText(errno);
+    const Folder dir{held.fd, parent};
+    const std::string name = where.filename().string();
     // Named after this process: a name the user may hold in that folder is never touched.
-    const std::string tmp = target + "." + std::to_string(::getpid()) + ".tmp";
+    const std::string tmp = name + "." + std::to_string(::getpid()) + ".tmp";
     Descriptor fd(-1);
-    if (!makeTemporary(fd, tmp)) return "cannot write " + path + ": " + errnoText(errno);
-    return finishWrite(fd, tmp, target, bytes);
+    if (!makeTemporary(fd, dir, tmp)) return "cannot write " + path + ": " + errnoText(errno);
+    return finishWrite(fd, dir, tmp, name, bytes);
 }
 
-std::string setAside(const std::string& path, std::string& why) {
+std::string setAside(const Folder& dir, const std::string& name, std::string& why) {
     // Enough for years of damaged files; past it the file stays where it is.
     constexpr int kMostCopies = 10000;
     for (int n = 0; n < kMostCopies; ++n) {
         // Appended piece by piece: GCC's -Wrestrict takes "." + a temporary string for an
         // overlapping copy.
-        std::string aside = path + ".bad";
+        std::string aside = name + ".bad";
         if (n) (aside += '.') += std::to_string(n);
-        if (renameWithoutReplacing(path, aside)) return aside;
+        if (renameWithoutReplacing(dir, name, aside)) return dir.pathOf(aside);
         if (errno != EEXIST && errno != ENOTEMPTY) {
             why = errnoText(errno);
             return "";
@@ -321,20 +352,27 @@ std::string setAside(const std::string& path, std::string& why) {
     return "";
 }
 
-std::string removeStaleTemporary(const std::string& path) {
-    const std::string tmp = path + ".tmp";
+std::string removeStaleTemporary(const Folder& dir, const std::string& name) {
+    const std::string tmp = name + ".tmp";
     struct stat st;
-    if (::lstat(tmp.c_str(), &st) != 0) return "";
+    if (::fstatat(dir.fd, tmp.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return "";
     // A temporary file holds nothing of the player's: one that cannot be removed now is left for
     // a later start, never kept as a copy.
     if (!S_ISDIR(st.st_mode)) {
-        ::unlink(tmp.c_str());
+        ::unlinkat(dir.fd, tmp.c_str(), 0);
         return "";
     }
     std::string why;
-    std::string aside = setAside(tmp, why);
+    std::string aside = setAside(dir, tmp, why);
     if (aside.empty()) return "";
-    return tmp + " is " + kindOf(st.st_mode) + " in the way of saves; set aside as " + aside;
+    return dir.pathOf(tmp) + " is " + kindOf(st.st_mode) + " in the way of saves; set aside as " +
+           aside;
+}
+
+std::string folderFault(int err) {
+    if (err == ELOOP) return "it is a link that leads round in a loop";
+    if (err == ENAMETOOLONG) return "the path is longer than the system takes";
+    return errnoText(err);
 }
 
 OpenFunction replaceOpenFunction(OpenFunction open) {

@@ -10,6 +10,16 @@
 
 namespace app {
 
+// A folder that saved files are named in, held open by whoever handed it out (the folder's lock):
+// every file of it is found through the descriptor, never through the path again, so a folder
+// renamed while the game plays keeps its saves and one deleted is never written anew at its path.
+struct Folder {
+    int fd = -1;
+    std::string path;  // the folder's name when it was opened, for messages only
+    // The name of a file in it, as messages tell it.
+    std::string pathOf(const std::string& name) const;
+};
+
 // No saved table or settings file comes near these; anything beyond is damaged.
 constexpr std::size_t kLargestSavedFile = 1 << 20;  // bytes
 constexpr int kDeepestSavedValue = 64;              // arrays and objects inside one another
@@ -30,6 +40,9 @@ struct FileText {
 // an error of the disk) is Unreadable: it may be a good file, so it is no one's to move or
 // replace. A name with nothing behind it (no file, a dangling link, a folder on the way that is
 // a file) is Absent.
+FileText readRegularFile(const Folder& dir, const std::string& name,
+                         std::size_t maxBytes = kLargestSavedFile);
+// The same for a file named by its path.
 FileText readRegularFile(const std::string& path, std::size_t maxBytes = kLargestSavedFile);
 
 // JSON text as a value no deeper than maxDepth; a discarded value when the text is not JSON,
@@ -49,13 +62,20 @@ nlohmann::json parseObject(const std::string& text, std::string& why,
 // text is instead, as parseObject does.
 nlohmann::json parseTable(const std::string& text, std::string& why);
 
-// Writes text to path through a temporary file in the same folder (path + ".tmp"), flushed to the
-// disk and renamed over path, so a crash leaves either the old file or the new one. The folder is
-// then synced where its file system allows it (some refuse a folder's sync; the rename stands
-// all the same as far as this process can tell), which keeps the new name through a power cut
-// there. Returns an empty text on success, else the reason it failed; the temporary file never
-// stays behind.
-std::string writeAtomically(const std::string& path, const std::string& text);
+// Writes text to the file `name` of dir through a temporary file beside it (name + ".tmp"),
+// flushed to the disk and renamed over it, so a crash leaves either the old file or the new one.
+// The folder is then synced where its file system allows it (some refuse a folder's sync; the
+// rename stands all the same as far as this process can tell), which keeps the new name through a
+// power cut there. Returns an empty text on success, else the reason it failed; the temporary
+// file never stays behind.
+std::string writeAtomically(const Folder& dir, const std::string& name, const std::string& text);
+
+// Syncs the folder's names to the disk where its file system allows it, as writeAtomically does.
+void syncFolder(const Folder& dir);
+
+// True once the folder has been deleted (its descriptor still open): nothing written in it now
+// would ever be found again.
+bool folderDeleted(const Folder& dir);
 
 // Writes bytes to a file the user named, such as a screenshot. A regular file, or a name with
 // nothing behind it, is written through a temporary of this process's own beside it, so a write
@@ -64,21 +84,26 @@ std::string writeAtomically(const std::string& path, const std::string& text);
 // write checked. Returns an empty text on success, else the reason it failed.
 std::string writeWholeFile(const std::string& path, const std::string& bytes);
 
-// Moves whatever stands at path to the first free name of path + ".bad", path + ".bad.1",
-// path + ".bad.2", ..., never over an earlier copy. Returns the new name, or an empty text with
-// the reason in why.
-std::string setAside(const std::string& path, std::string& why);
+// Moves whatever stands at the name in dir to the first free name of name + ".bad",
+// name + ".bad.1", name + ".bad.2", ..., never over an earlier copy. Returns the new name as
+// dir.pathOf gives it, or an empty text with the reason in why.
+std::string setAside(const Folder& dir, const std::string& name, std::string& why);
 
-// Clears the way for path's temporary file: removes the one an earlier run was killed in the
-// middle of writing, or sets aside (as setAside does) a folder standing in its place. A
-// temporary file that cannot be removed now holds nothing of the player's: it is left for a
-// later start that can, and the save that needs its place fails and is retried. Returns a line
-// for the log when it set something aside, else an empty text.
-std::string removeStaleTemporary(const std::string& path);
+// Clears the way for the temporary file of the name in dir: removes the one an earlier run was
+// killed in the middle of writing, or sets aside (as setAside does) a folder standing in its
+// place. A temporary file that cannot be removed now holds nothing of the player's: it is left
+// for a later start that can, and the save that needs its place fails and is retried. Returns a
+// line for the log when it set something aside, else an empty text.
+std::string removeStaleTemporary(const Folder& dir, const std::string& name);
 
-// How the functions above open files: ::open, unless a test puts in its place one that fails as a
-// system would (a full disk, a file it may not read). Returns the one it replaces.
-using OpenFunction = int (*)(const char* path, int flags, unsigned mode);
+// Why a folder could not be opened or made, worded to stand in brackets after its name: a loop of
+// links and a path too long for the system are named as such, anything else by the system's text.
+std::string folderFault(int err);
+
+// How the functions above open files: openat on the folder's descriptor (a path's own for the
+// functions that take one), unless a test puts in its place one that fails as a system would (a
+// full disk, a file it may not read). Returns the one it replaces.
+using OpenFunction = int (*)(const Folder& dir, const char* name, int flags, unsigned mode);
 OpenFunction replaceOpenFunction(OpenFunction open);
 
 }  // namespace app

@@ -2,12 +2,12 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
+#include "app/saved_file.hpp"
 #include "engine/log.hpp"
 
 namespace app {
@@ -21,7 +21,7 @@ ScratchFolder::ScratchFolder(const std::string& tag) {
     name.push_back('\0');
     if (!::mkdtemp(name.data()))
         throw std::runtime_error("cannot make a folder of its own under " + base + " (" +
-                                 std::strerror(errno) + "); name one with --documents DIR");
+                                 folderFault(errno) + "); name one with --documents DIR");
     path_ = name.data();
 }
 

@@ -7,7 +7,7 @@ namespace app {
 Startup::Startup(engine::Runtime& rt, StartupSettings settings)
     : rt_(rt),
       settings_(std::move(settings)),
-      stores_(rt, settings_.documentsDir),
+      stores_(rt, settings_.documents),
       iap_(rt.services().purchases) {
     globals_.money = stores_.load("coinsample");
     globals_.lvlc = stores_.load("Vad");

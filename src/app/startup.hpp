@@ -17,7 +17,7 @@
 namespace app {
 
 struct StartupSettings {
-    std::string documentsDir;
+    Folder documents;  // the folder the game holds (FolderLock::folder())
     bool signedIn = false;
     std::string socialPage = "https://example.org/galdren";
     std::string vungleProvider = "vungle";

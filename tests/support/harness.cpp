@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,6 +43,23 @@ std::vector<Json> eventsOf(const std::string& out, const std::string& ev) {
     return found;
 }
 
+std::vector<std::string> readOnlyFolderFor(
+    const std::string& docs, const std::vector<std::pair<std::string, std::string>>& files) {
+    const fs::path dir(docs);
+    fs::create_directories(dir);
+    for (const auto& [name, bytes] : files) std::ofstream(dir / name, std::ios::binary) << bytes;
+    if (::geteuid() != 0) {
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        return {};
+    }
+    if (std::system("setpriv --version >/dev/null 2>&1") != 0) return {};
+    const auto everyone = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir.parent_path(), everyone);
+    fs::permissions(dir, everyone);
+    return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
 TempDir::~TempDir() {
     std::error_code ec;
     fs::remove_all(path, ec);
@@ -61,8 +79,11 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     o.pixelHeight = options_.pixelHeight;
     o.platform = options_.platform;
     o.seed = options_.seed;
+    // The folder is held as the program holds it, or the harness does not start.
+    lock_ = std::make_unique<app::FolderLock>(docs_);
+    if (!lock_->refusal().empty()) throw std::runtime_error(lock_->refusal());
     app::StartupSettings settings;
-    settings.documentsDir = docs_;
+    settings.documents = lock_->folder();
     settings.signedIn = options_.signedIn;
 
     sink_ = std::make_unique<headless::EventSink>(out_, [this] { return rt_ ? rt_->now() : 0.0; });

@@ -6,8 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/folder_lock.hpp"
 #include "app/session.hpp"
 #include "level/level_catalog.hpp"
 #include "platform/headless/driver.hpp"
@@ -60,6 +62,7 @@ class Harness {
     HarnessOptions options_;
     std::string docs_;
     bool ownDocs_ = false;
+    std::unique_ptr<app::FolderLock> lock_;
     std::ostringstream out_;
     size_t read_ = 0;
     std::vector<Json> all_;
@@ -83,6 +86,12 @@ class TempDir {
     TempDir& operator=(const TempDir&) = delete;
     std::string path;
 };
+// Makes `docs` a folder holding `files` (name, bytes) that the game may read but not write. Root
+// writes anywhere, so there the folder stays root's, reachable by everyone, and the game is to run
+// as nobody through the words returned (setpriv ...; none when setpriv is missing, and the test
+// cannot run). Anyone else gets the folder made read-only, and no words.
+std::vector<std::string> readOnlyFolderFor(
+    const std::string& docs, const std::vector<std::pair<std::string, std::string>>& files);
 // A whole file as bytes; empty if it cannot be read.
 std::string readFile(const std::string& path);
 // The events of one kind among the lines a game binary wrote on its standard output; a line that

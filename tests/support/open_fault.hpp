@@ -10,8 +10,9 @@
 
 namespace testing_support {
 
-// While it lives, every open of one path fails with `err` (0: opens as the system would), as a
-// full disk or a file the player may not read makes it fail; it counts the opens tried.
+// While it lives, every open of one path (a folder's file as the folder names it) fails with `err`
+// (0: opens as the system would), as a full disk or a file the player may not read makes it fail;
+// it counts the opens tried.
 class OpenFault {
   public:
     OpenFault(const std::filesystem::path& path, int err) {
@@ -27,15 +28,15 @@ class OpenFault {
     int tries() const { return tries_; }
 
   private:
-    static int open(const char* path, int flags, unsigned mode) {
-        if (path == path_) {
+    static int open(const app::Folder& dir, const char* name, int flags, unsigned mode) {
+        if (dir.pathOf(name) == path_) {
             ++tries_;
             if (err_) {
                 errno = err_;
                 return -1;
             }
         }
-        return previous_(path, flags, mode);
+        return previous_(dir, name, flags, mode);
     }
     static inline std::string path_;
     static inline int err_ = 0;

@@ -8,7 +8,7 @@ DesktopServices::DesktopServices(const DesktopOptions& o,
       modal_(std::move(metrics)),
       ads_(modal_, o.videosFail),
       store_(modal_),
-      leaderboard_(o.documentsDir),
+      leaderboard_(o.saves),
       random_(o.seed) {}
 
 engine::Services DesktopServices::services(engine::SystemInfo info) {

@@ -18,7 +18,8 @@
 namespace sdlfront {
 
 struct DesktopOptions {
-    std::string assetDir, documentsDir;
+    std::string assetDir;
+    LocalLeaderboard::RunSaves saves;  // the run's saved tables, which the leaderboard follows
     unsigned seed = 1;
     bool videosFail = false;
 };

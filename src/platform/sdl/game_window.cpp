@@ -250,7 +250,7 @@ bool GameWindow::open(const app::SessionFactory& makeSession, const StartGate& g
     metrics_ = std::make_shared<engine::TextMetrics>(engine::defaultFontTable());
     DesktopOptions desk;
     desk.assetDir = options_.assetDir;
-    desk.documentsDir = options_.documentsDir;
+    desk.saves = [this] { return session_ ? &session_->startup().stores() : nullptr; };
     desk.seed = options_.seedGiven ? options_.seed : SeededRandom::clockSeed();
     desk.videosFail = settings_.videoFails;
     services_ = std::make_unique<DesktopServices>(desk, metrics_);
