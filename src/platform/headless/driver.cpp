@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/iap.hpp"
 #include "app/saved_file.hpp"
 
 namespace headless {
@@ -314,6 +315,17 @@ bool Driver::run(const std::string& rawLine) {
     }
     if (cmd == "iap" || cmd == "share" || cmd == "alert") {
         if (rest.empty()) return fail(line, cmd + " needs an answer");
+        // A store's answer is one of a few words, each of which the game acts on; another would
+        // pass for a failure unseen.
+        if (cmd == "iap" && !app::isPurchaseOutcome(rest)) {
+            std::string known;
+            for (const auto o : app::kPurchaseOutcomes)
+                known += (known.empty()                        ? ""
+                          : o == app::kPurchaseOutcomes.back() ? " or "
+                                                               : ", ") +
+                         std::string(o);
+            return fail(line, "a store answers " + known);
+        }
         bool ok = true;
         rt_.dispatch([&] {
             ok = cmd == "iap"     ? services_.answerPurchase(rest, why)
