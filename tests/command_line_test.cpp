@@ -47,14 +47,16 @@ std::string quoted(const std::string& s) {
     return q + "'";
 }
 
-// Runs the built program with these arguments and this standard input.
-Result runGame(const std::vector<std::string>& args, const std::string& input) {
+// Runs the built program with these arguments and this standard input; or, with `inputFrom`,
+// its standard input redirected as the shell would take it ("<PATH", "<&-").
+Result runGame(const std::vector<std::string>& args, const std::string& input,
+               const std::string& inputFrom = "") {
     auto dir = fs::path(testing_support::makeTempDir("run"));
     std::ofstream(dir / "in", std::ios::binary) << input;
     std::string cmd = quoted(GALDREN_BINARY);
     for (const auto& a : args) cmd += " " + quoted(a);
-    cmd += " <" + quoted((dir / "in").string()) + " >" + quoted((dir / "out").string()) + " 2>" +
-           quoted((dir / "err").string());
+    cmd += (inputFrom.empty() ? " <" + quoted((dir / "in").string()) : " " + inputFrom) + " >" +
+           quoted((dir / "out").string()) + " 2>" + quoted((dir / "err").string());
     Result r;
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -143,6 +145,31 @@ TEST(CommandLine, AtTheExitOneLineNamesEveryTableWhoseChangeCouldNotBeSaved) {
                          ": Not a directory); what changed since their last save is lost\n");
     EXPECT_EQ(readFile(file), "x");
     fs::remove_all(dir);
+}
+
+// Standard input that cannot be read holds no commands, and is not taken for an empty script:
+// the run says why in one line and fails. Open but failing, it ends as quit does.
+TEST(CommandLine, StandardInputThatCannotBeReadIsToldAndFailsTheRun) {
+    const std::string docs = testing_support::makeTempDir("cli");
+    struct Case {
+        std::string from;
+        const char* why;
+        std::size_t saves;
+    };
+    const Case cases[] = {
+        {"<" + quoted(docs), "Is a directory", 4},
+        {"<&-", "Bad file descriptor", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        auto r = runGame({"--headless", "--documents", docs}, "", c.from);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("galdren-quiz: cannot read standard input: ") + c.why + "\n");
+        std::size_t saves = 0;
+        for (const auto& ev : r.events()) saves += ev["ev"] == "save";
+        EXPECT_EQ(saves, c.saves);
+    }
+    fs::remove_all(docs);
 }
 
 // A line past the driver's limit is refused with an error quoting its start, in little memory;

@@ -181,30 +181,18 @@ bool Driver::fail(const std::string& line, const std::string& why) {
     return true;
 }
 
-bool Driver::runNext(std::istream& in) {
+bool Driver::runNext(CommandInput& in) {
     if (ended_) return false;
-    std::streambuf* buffer = in.rdbuf();
-    if (!buffer) return false;
     std::string line;
-    bool any = false, tooLong = false;
-    for (int c; (c = buffer->sbumpc()) != std::char_traits<char>::eof();) {
-        any = true;
-        if (c == '\n') break;
-        if (line.size() < kLongestLine) {
-            line.push_back(static_cast<char>(c));
-        } else if (!tooLong) {
-            // Told at once, as a line that never ends would otherwise never be; the rest of it
-            // is read and dropped.
-            tooLong = true;
-            fail(line, "the line is longer than " + std::to_string(kLongestLine) +
-                           " bytes and is not run");
-        }
+    switch (in.next(line)) {
+        case CommandInput::Next::Line:
+            return run(line);
+        case CommandInput::Next::Overlong:
+            return fail(line, "the line is longer than " + std::to_string(kLongestLine) +
+                                  " bytes and is not run");
+        default:
+            return false;
     }
-    if (!any) {
-        in.setstate(std::ios::eofbit);
-        return false;
-    }
-    return tooLong || run(line);
 }
 
 engine::DisplayObject* Driver::newest(const std::string& name) const {
@@ -389,12 +377,6 @@ bool Driver::run(const std::string& rawLine) {
         return false;
     }
     return fail(line, "unknown command \"" + cmd + "\"");
-}
-
-void Driver::runAll(std::istream& in) {
-    while (runNext(in)) {
-    }
-    run("quit");
 }
 
 }  // namespace headless
