@@ -46,12 +46,15 @@ json savedMoney(const fs::path& docs, const std::string& file) {
     return json::parse(text).value("money", json());
 }
 
+// Where a game's standard output goes: a file; a pipe whose reading end is already closed; a
+// pipe the test holds open and never reads.
+enum class Events { ToFile, ReaderGone, NeverRead };
+
 // The game's binary with its standard input on a pipe the test writes to and its standard error
-// in a file; its standard output goes to a file, or with `readerGone` to a pipe whose reading
-// end is already closed.
+// in a file; its standard output goes where `events` says.
 class Game {
   public:
-    Game(const std::vector<std::string>& args, const fs::path& dir, bool readerGone = false,
+    Game(const std::vector<std::string>& args, const fs::path& dir, Events events = Events::ToFile,
          const std::vector<std::string>& env = {})
         : out_(dir / "out"), err_(dir / "err") {
         int in[2], out[2] = {-1, -1};
@@ -60,8 +63,11 @@ class Game {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        if (readerGone && pipe2(out, O_CLOEXEC) == 0) {
-            ::close(out[0]);
+        if (events != Events::ToFile && pipe2(out, O_CLOEXEC) == 0) {
+            if (events == Events::ReaderGone)
+                ::close(out[0]);
+            else
+                unread_ = out[0];
             posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         } else {
             posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(),
@@ -95,6 +101,7 @@ class Game {
     }
     ~Game() {
         closeInput();
+        if (unread_ >= 0) ::close(unread_);
         if (pid_ > 0 && !ended_) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
@@ -142,6 +149,7 @@ class Game {
     fs::path out_, err_;
     pid_t pid_ = -1;
     int input_ = -1;
+    int unread_ = -1;  // the reading end of the events' pipe, with Events::NeverRead
     int status_ = 0;
     bool ended_ = false;
 };
@@ -205,7 +213,7 @@ TEST_F(Durability, AWinKilledBeforeTheNextLevelComesIsStoredWhole) {
 }
 
 TEST_F(Durability, AClosedEventReaderStillLetsTheRunEndAndSave) {
-    Game game({"--headless", "--documents", docs.string()}, dir, true);
+    Game game({"--headless", "--documents", docs.string()}, dir, Events::ReaderGone);
     ASSERT_TRUE(game.started());
     // Enough output to fill any pipe buffer, were anyone reading.
     std::string script = "set money 42\n";
@@ -243,7 +251,7 @@ Ending playThenStop(const fs::path& dir, bool given, const std::vector<std::stri
     std::vector<std::string> args = {"--headless"};
     if (given) args.insert(args.end(), {"--documents", folder.string()});
     Ending end;
-    Game game(args, dir, false, {"TMPDIR=" + tmp.string()});
+    Game game(args, dir, Events::ToFile, {"TMPDIR=" + tmp.string()});
     if (!game.started()) return end;
     game.send("state\n");
     EXPECT_TRUE(game.waitFor("\"ev\":\"state\"")) << game.errors();
@@ -325,14 +333,37 @@ TEST_F(Durability, EveryStopSignalEndsTheDriverAsQuitDoes) {
     }
 }
 
+// A reader of the events that reads no more holds the driver in a write. The first signal lets
+// the write wait on (a slow reader still gets every event); a second frees it: the events stop,
+// and the run ends as quit does, with its saves.
+TEST_F(Durability, ASecondSignalFreesADriverHeldByAReaderThatReadsNoMore) {
+    Game game({"--headless", "--documents", docs.string()}, dir, Events::NeverRead);
+    ASSERT_TRUE(game.started());
+    std::string script = "set money 42\n";
+    for (int i = 0; i < 200; ++i) script += "dump\n";  // far more than a pipe holds
+    game.send(script + "set lvlc 7\n");
+    for (int i = 0; i < 500 && savedMoney(docs, "coinsample.txt") != 42; ++i)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(100ms);
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.wait(300ms), -1) << "ended without its events written";
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.wait(), 0) << game.errors();
+    EXPECT_NE(game.errors().find("events can no longer be written"), std::string::npos)
+        << game.errors();
+    EXPECT_EQ(savedMoney(docs, "coinsample.txt"), 42);
+    EXPECT_EQ(savedMoney(docs, "Vad.txt"), 0);    // the rest of the script is not run
+    EXPECT_TRUE(fs::exists(docs / "over1.txt"));  // the exit's
+}
+
 // A screenshot's script cut short by a signal draws nothing: its last frame is not the one the
 // script was written for. It ends as quit does, and fails.
 TEST_F(Durability, AStopSignalEndsAScreenshotScriptWithoutItsShot) {
     const fs::path tmp = dir / "tmp", script = dir / "script", shot = dir / "shot.png";
     fs::create_directories(tmp);
     ASSERT_EQ(mkfifo(script.c_str(), 0600), 0);
-    Game game({"--screenshot", shot.string(), "--script", script.string(), "--verbose"}, dir, false,
-              {"TMPDIR=" + tmp.string()});
+    Game game({"--screenshot", shot.string(), "--script", script.string(), "--verbose"}, dir,
+              Events::ToFile, {"TMPDIR=" + tmp.string()});
     ASSERT_TRUE(game.started());
     int writer = -1;
     for (int i = 0; i < 3000 && writer < 0; ++i) {
@@ -362,7 +393,7 @@ TEST_F(Durability, EveryStopSignalEndsTheWindowGameWithItsSaves) {
         fs::remove_all(docs);
         Game game(
             {"--documents", docs.string(), "--settings", (dir / "none.json").string(), "--verbose"},
-            dir, false, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+            dir, Events::ToFile, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
         ASSERT_TRUE(game.started());
         ASSERT_TRUE(game.waitFor("first frame", true)) << game.errors();
         game.signal(sig);
@@ -378,7 +409,7 @@ TEST_F(Durability, AWindowGameThatCouldNotSaveButChangedNothingSaysNothingIsLost
     std::ofstream(docs) << "x";
     Game game(
         {"--documents", docs.string(), "--settings", (dir / "none.json").string(), "--verbose"},
-        dir, false, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+        dir, Events::ToFile, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
     ASSERT_TRUE(game.started());
     ASSERT_TRUE(game.waitFor("first frame", true)) << game.errors();
     game.signal(SIGTERM);

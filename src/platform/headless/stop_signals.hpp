@@ -2,11 +2,13 @@
 // Turns the signals that ask a program to end (SIGINT, SIGTERM, SIGHUP, SIGQUIT) into a note the
 // driver reads between commands, so that a stop from outside ends a script as `quit` does (the
 // exit event, its saves, the folder of its own removed) instead of killing it. The command under
-// way finishes first, and a further signal changes nothing: what runs after the first is the
-// exit, which a second must not cut short. SIGKILL remains the way out for a run that is stuck.
+// way finishes first, and a further signal does not end the process: what runs after the first
+// is the exit, which a second must not cut short. A second one does interrupt a call it finds
+// waiting, which is the way out of a write to a reader that reads no more.
 //
-// A signal ignored when the watch begins stays ignored. One watch at a time. The handlers restart the calls they interrupt, so a turn's writes never
-// fail for a signal; a wait for input that must end at one polls wakeFd() beside its input.
+// A signal ignored when the watch begins stays ignored. One watch at a time. Until the first
+// signal, the calls a signal interrupts are restarted, so a turn's writes never fail for it; a
+// wait for input that must end at one polls wakeFd() beside its input.
 
 #include <csignal>
 
@@ -29,8 +31,7 @@ class StopSignals {
     static const char* name(int sig);
 
   private:
-    static constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-    struct sigaction old_[sizeof kWatched / sizeof kWatched[0]]{};
+    struct sigaction old_[4]{};  // SIGINT, SIGTERM, SIGHUP, SIGQUIT
 };
 
 }  // namespace headless
