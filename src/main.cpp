@@ -1,5 +1,6 @@
 // The command line: the window (default), the headless driver, the level check and screenshots.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "platform/headless/driver.hpp"
 #include "platform/headless/event_sink.hpp"
 #include "platform/headless/headless_services.hpp"
+#include "platform/headless/stop_signals.hpp"
 #ifdef GALDREN_HAVE_SDL
 #include "platform/sdl/frontend.hpp"
 #endif
@@ -47,6 +49,17 @@ std::string scriptFault(const std::string& path) {
     return "";
 }
 
+// A descriptor closed when it goes.
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 // Loads and checks the records; prints every fault. Returns false if there was any.
 bool loadLevels(const app::LaunchOptions& o, level::Catalog& out) {
     std::vector<level::RecordError> errors;
@@ -56,8 +69,8 @@ bool loadLevels(const app::LaunchOptions& o, level::Catalog& out) {
 }
 
 int runHeadless(const app::LaunchOptions& o, const app::Settings& file, const app::FolderLock& lock,
-                const level::Catalog& catalog, std::istream& script, std::ostream& events,
-                bool screenshotAtEnd) {
+                const level::Catalog& catalog, headless::CommandInput& commands,
+                std::ostream& events, bool screenshotAtEnd) {
     // A reader that stops early must not end the run before its saves: a failed write of an
     // event only stops the events (see EventSink). Nothing here starts a program that would
     // inherit the setting.
@@ -80,13 +93,32 @@ int runHeadless(const app::LaunchOptions& o, const app::Settings& file, const ap
         return sdlfront::renderToPng(rt, o.assetDir, session.display(), file, why);
     };
 #endif
+    while (driver.runNext(commands)) {
+    }
+    // However the commands ended, the game ends as at "quit"; what cut them short is told first,
+    // before what the exit has to say.
+    const std::string source = screenshotAtEnd ? "the script " + o.scriptFile : "standard input";
+    const int sig = commands.stoppedBy();
+    const bool unread = !sig && !commands.why().empty();
+    if (sig) {
+        engine::logLine(std::string("stopped by ") + headless::StopSignals::name(sig) +
+                        (screenshotAtEnd ? " before the end of " + source + ": no screenshot"
+                                         : ": the game quits as at the end of its commands"));
+    }
+    if (unread) {
+        engine::logLine("cannot read " + source + ": " + commands.why() +
+                        (screenshotAtEnd ? "; no screenshot" : ""));
+    }
     // A change the exit could not save (its line said which) fails the run, so a script can tell.
     auto status = [&session] { return session.startup().stores().lostChanges() ? 1 : 0; };
     if (!screenshotAtEnd) {
-        driver.runAll(script);
-        return status();
+        driver.run("quit");
+        return unread ? 1 : status();
     }
-    while (driver.runNext(script)) {
+    // A script cut short draws nothing: its last frame is not the one it was written to show.
+    if (sig || unread) {
+        driver.run("quit");
+        return 1;
     }
     std::string why = "this build cannot draw (it was built without the window frontend)";
     bool drawn = driver.screenshot && driver.screenshot(o.screenshotFile, why);
@@ -180,12 +212,23 @@ int main(int argc, char** argv) {
     app::Settings file;
     if (o.settingsGiven) file = app::loadSettings(o.settingsFile);
     app::applySettings(file, o);
+    // Closed, its number would go to the first file the game opens, to be read as commands.
+    if (o.mode == app::Mode::Headless && ::fcntl(STDIN_FILENO, F_GETFL) < 0) {
+        engine::logLine(std::string("cannot read standard input: ") + std::strerror(errno));
+        return 1;
+    }
     try {
-        std::ifstream script;
+        // From here a stop signal ends the run as "quit" does. The watch outlives the folder of
+        // its own, so that a signal while that is removed cannot leave it behind.
+        headless::StopSignals stops;
+        Descriptor script;
         if (o.mode == app::Mode::Screenshot) {
             std::string why = scriptFault(o.scriptFile);
-            if (why.empty()) script.open(o.scriptFile);
-            if (why.empty() && !script) why = std::strerror(errno);
+            // Not held up by a named pipe nobody writes to yet: the wait for its first line is
+            // the input's, which a signal ends.
+            if (why.empty())
+                script.fd = ::open(o.scriptFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (why.empty() && script.fd < 0) why = std::strerror(errno);
             if (!why.empty()) {
                 engine::logLine("cannot read the script " + o.scriptFile + ": " + why);
                 return 1;
@@ -203,10 +246,12 @@ int main(int argc, char** argv) {
             engine::logLine(lock.refusal());
             return 1;
         }
-        if (o.mode == app::Mode::Headless)
-            return runHeadless(o, file, lock, catalog, std::cin, std::cout, false);
+        const bool fromStdin = o.mode == app::Mode::Headless;
+        headless::CommandInput commands(fromStdin ? STDIN_FILENO : script.fd, &stops,
+                                        headless::Driver::kLongestLine);
+        if (fromStdin) return runHeadless(o, file, lock, catalog, commands, std::cout, false);
         std::ofstream quiet("/dev/null");
-        return runHeadless(o, file, lock, catalog, script, o.verbose ? std::cout : quiet, true);
+        return runHeadless(o, file, lock, catalog, commands, o.verbose ? std::cout : quiet, true);
     } catch (const std::exception& e) {
         engine::logLine(e.what());
         return 1;

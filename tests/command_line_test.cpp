@@ -47,18 +47,19 @@ std::string quoted(const std::string& s) {
     return q + "'";
 }
 
-// Runs the built program with these arguments and this standard input.
+// Runs the built program with these arguments and this standard input; or, with `inputFrom`,
+// its standard input redirected as the shell would take it ("<PATH", "<&-").
 // `before`: the program and its arguments that run the game (setpriv), if any.
 Result runGame(const std::vector<std::string>& args, const std::string& input,
-               const std::vector<std::string>& before = {}) {
+               const std::vector<std::string>& before = {}, const std::string& inputFrom = "") {
     auto dir = fs::path(testing_support::makeTempDir("run"));
     std::ofstream(dir / "in", std::ios::binary) << input;
     std::string cmd;
     for (const auto& b : before) cmd += quoted(b) + " ";
     cmd += quoted(GALDREN_BINARY);
     for (const auto& a : args) cmd += " " + quoted(a);
-    cmd += " <" + quoted((dir / "in").string()) + " >" + quoted((dir / "out").string()) + " 2>" +
-           quoted((dir / "err").string());
+    cmd += (inputFrom.empty() ? " <" + quoted((dir / "in").string()) : " " + inputFrom) + " >" +
+           quoted((dir / "out").string()) + " 2>" + quoted((dir / "err").string());
     Result r;
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -153,6 +154,31 @@ TEST(CommandLine, AtTheExitOneLineNamesEveryTableWhoseChangeCouldNotBeSaved) {
     EXPECT_TRUE(fs::is_empty(docs));
     fs::permissions(docs, fs::perms::owner_all);
     fs::remove_all(dir);
+}
+
+// Standard input that cannot be read holds no commands, and is not taken for an empty script:
+// the run says why in one line and fails. Open but failing, it ends as quit does.
+TEST(CommandLine, StandardInputThatCannotBeReadIsToldAndFailsTheRun) {
+    const std::string docs = testing_support::makeTempDir("cli");
+    struct Case {
+        std::string from;
+        const char* why;
+        std::size_t saves;
+    };
+    const Case cases[] = {
+        {"<" + quoted(docs), "Is a directory", 4},
+        {"<&-", "Bad file descriptor", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        auto r = runGame({"--headless", "--documents", docs}, "", {}, c.from);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("galdren-quiz: cannot read standard input: ") + c.why + "\n");
+        std::size_t saves = 0;
+        for (const auto& ev : r.events()) saves += ev["ev"] == "save";
+        EXPECT_EQ(saves, c.saves);
+    }
+    fs::remove_all(docs);
 }
 
 // A line past the driver's limit is refused with an error quoting its start, in little memory;

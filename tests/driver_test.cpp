@@ -469,7 +469,19 @@ TEST(Driver, StoreAdvertisingAndShareAnswersGoToTheirCallers) {
         h.globals().iap->buyItem1([&](const std::string& o) { outcomes.push_back(o); });
     }
     EXPECT_EQ(Harness::only(h.run(""), "iap").size(), 2u);
-    h.run("iap purchased\niap something odd");
+    h.run("iap purchased");
+    // An answer no store gives is refused, naming those it gives; its purchase still waits.
+    for (const char* odd : {"iap ok", "iap something odd", "iap Purchased", "iap purchased now"}) {
+        SCOPED_TRACE(odd);
+        auto refused = errorsIn(h.run(odd));
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_NE(refused[0]["message"].get<std::string>().find(
+                      "a store answers purchased, cancelled, failed or restored"),
+                  std::string::npos)
+            << refused[0]["message"];
+    }
+    EXPECT_EQ(outcomes, std::vector<std::string>{"purchased"});
+    h.run("iap failed");
     EXPECT_EQ(outcomes, (std::vector<std::string>{"purchased", "failed"}));
     EXPECT_EQ(errorsIn(h.run("iap purchased")).size(), 1u);
 

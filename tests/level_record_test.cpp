@@ -169,6 +169,16 @@ TEST(LevelRecord, EachBrokenRecordIsRefusedWithItsFieldAndRule) {
         {"a file larger than a record may be", none, "-",
          "is larger than " + std::to_string(level::kLargestRecordFile) + " bytes", Form::InlineKey,
          goodInline().dump() + std::string(level::kLargestRecordFile, ' ')},
+        {"a level number past a double's range", none, "LevelNum", "holds a number out of range",
+         Form::InlineKey,
+         [] {
+             std::string text = goodInline().dump();
+             return text.replace(text.find("\"LevelNum\":14"), 13, "\"LevelNum\":1e400");
+         }()},
+        {"a slot position past a double's range", none, "SlotX", "holds a number out of range",
+         Form::InlineKey, R"({"LevelNum": 14, "SlotX": [0.25, -1e400]})"},
+        {"a record that is a number past a double's range", none, "-",
+         "holds a number out of range", Form::InlineKey, "1e400"},
         {"a field given twice", none, "NextLevel", "given twice", Form::InlineKey,
          goodInline().dump().insert(1, R"("NextLevel": 99, )")},
         {"an unknown field", [](Json& j) { j["Colour"] = "red"; }, "Colour",

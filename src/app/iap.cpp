@@ -4,11 +4,15 @@
 
 namespace app {
 
-std::string normalisePurchaseOutcome(const std::string& outcome) {
-    for (const char* known : {"purchased", "cancelled", "failed", "restored"}) {
-        if (outcome == known) return outcome;
+bool isPurchaseOutcome(std::string_view outcome) {
+    for (const auto known : kPurchaseOutcomes) {
+        if (outcome == known) return true;
     }
-    return "failed";
+    return false;
+}
+
+std::string normalisePurchaseOutcome(const std::string& outcome) {
+    return isPurchaseOutcome(outcome) ? outcome : "failed";
 }
 
 void Iap::buyItem1(std::function<void(const std::string&)> callback) {

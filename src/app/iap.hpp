@@ -3,8 +3,10 @@
 // "purchased", "cancelled", "failed" or "restored" (anything else the store says is "failed"),
 // once per purchase started, so one confirmation never pays twice.
 
+#include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/services.hpp"
 
@@ -19,6 +21,10 @@ class Iap {
     engine::Purchases* store_;
 };
 
+// Every answer a store gives, in the order the game tells them.
+inline constexpr std::array<std::string_view, 4> kPurchaseOutcomes = {"purchased", "cancelled",
+                                                                      "failed", "restored"};
+bool isPurchaseOutcome(std::string_view outcome);
 std::string normalisePurchaseOutcome(const std::string& outcome);
 
 }  // namespace app

@@ -362,10 +362,11 @@ RecordFields parseRecordFields(const std::string& text, std::vector<FieldFault>&
     // The library keeps the last of two equal names without a word; a field given twice is a
     // slip in the file that would otherwise pass unseen.
     std::set<std::string> seen;
+    std::string field = "-";  // the field being read, for a fault the parser stops at
     json::parser_callback_t noteTwice = [&](int depth, json::parse_event_t event, json& parsed) {
         if (depth == 1 && event == json::parse_event_t::key) {
-            const auto name = parsed.get<std::string>();
-            if (!seen.insert(name).second) faults.push_back({name, "is given twice"});
+            field = parsed.get<std::string>();
+            if (!seen.insert(field).second) faults.push_back({field, "is given twice"});
         }
         return true;
     };
@@ -381,6 +382,11 @@ RecordFields parseRecordFields(const std::string& text, std::vector<FieldFault>&
         doc = json::parse(text, noteTwice);
     } catch (const json::parse_error& e) {
         faults.push_back({"-", "is not valid JSON: " + plainParseMessage(e.what())});
+        return out;
+    } catch (const json::out_of_range&) {
+        // The one range fault of parsing, worded as the saved tables' reader words it: a number
+        // past a double's range (1e400), in the field being read.
+        faults.push_back({field, "holds a number out of range"});
         return out;
     }
     if (!doc.is_object()) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/iap.hpp"
 #include "app/saved_file.hpp"
 
 namespace headless {
@@ -180,30 +181,18 @@ bool Driver::fail(const std::string& line, const std::string& why) {
     return true;
 }
 
-bool Driver::runNext(std::istream& in) {
+bool Driver::runNext(CommandInput& in) {
     if (ended_) return false;
-    std::streambuf* buffer = in.rdbuf();
-    if (!buffer) return false;
     std::string line;
-    bool any = false, tooLong = false;
-    for (int c; (c = buffer->sbumpc()) != std::char_traits<char>::eof();) {
-        any = true;
-        if (c == '\n') break;
-        if (line.size() < kLongestLine) {
-            line.push_back(static_cast<char>(c));
-        } else if (!tooLong) {
-            // Told at once, as a line that never ends would otherwise never be; the rest of it
-            // is read and dropped.
-            tooLong = true;
-            fail(line, "the line is longer than " + std::to_string(kLongestLine) +
-                           " bytes and is not run");
-        }
+    switch (in.next(line)) {
+        case CommandInput::Next::Line:
+            return run(line);
+        case CommandInput::Next::Overlong:
+            return fail(line, "the line is longer than " + std::to_string(kLongestLine) +
+                                  " bytes and is not run");
+        default:
+            return false;
     }
-    if (!any) {
-        in.setstate(std::ios::eofbit);
-        return false;
-    }
-    return tooLong || run(line);
 }
 
 engine::DisplayObject* Driver::newest(const std::string& name) const {
@@ -314,6 +303,17 @@ bool Driver::run(const std::string& rawLine) {
     }
     if (cmd == "iap" || cmd == "share" || cmd == "alert") {
         if (rest.empty()) return fail(line, cmd + " needs an answer");
+        // A store's answer is one of a few words, each of which the game acts on; another would
+        // pass for a failure unseen.
+        if (cmd == "iap" && !app::isPurchaseOutcome(rest)) {
+            std::string known;
+            for (const auto o : app::kPurchaseOutcomes)
+                known += (known.empty()                        ? ""
+                          : o == app::kPurchaseOutcomes.back() ? " or "
+                                                               : ", ") +
+                         std::string(o);
+            return fail(line, "a store answers " + known);
+        }
         bool ok = true;
         rt_.dispatch([&] {
             ok = cmd == "iap"     ? services_.answerPurchase(rest, why)
@@ -377,12 +377,6 @@ bool Driver::run(const std::string& rawLine) {
         return false;
     }
     return fail(line, "unknown command \"" + cmd + "\"");
-}
-
-void Driver::runAll(std::istream& in) {
-    while (runNext(in)) {
-    }
-    run("quit");
 }
 
 }  // namespace headless

@@ -5,12 +5,12 @@
 
 #include <cstddef>
 #include <functional>
-#include <istream>
 #include <string>
 #include <vector>
 
 #include "app/startup.hpp"
 #include "engine/runtime.hpp"
+#include "platform/headless/command_input.hpp"
 #include "platform/headless/event_sink.hpp"
 #include "platform/headless/headless_services.hpp"
 
@@ -27,11 +27,10 @@ class Driver {
     // The longest line taken: room for a table set to its largest. A longer one is refused with
     // an error quoting its start, and the next line runs.
     static constexpr std::size_t kLongestLine = 2 << 20;
-    // Reads and runs the next line. Returns false at the end of input or once the script has
-    // ended.
-    bool runNext(std::istream& in);
-    // Runs lines until "quit" or the end of input, which counts as "quit".
-    void runAll(std::istream& in);
+    // Reads and runs the next line. Returns false once the input gives no more (its end, a stop
+    // signal, a failure: the input says which) or the script has ended ("quit"); the caller
+    // then ends the script with "quit", as the end of input counts as one.
+    bool runNext(CommandInput& in);
 
     // Renders the current frame into a PNG; set by a frontend that can draw.
     std::function<bool(const std::string& file, std::string& why)> screenshot;
