@@ -51,7 +51,7 @@ class InWindow : public ::testing::Test {
             app::StartupSettings s;
             s.documents = lock.folder();
             auto session = std::make_unique<app::Session>(
-                std::move(services), options, s, [this](engine::Runtime& rt, app::AppGlobals& g) {
+                std::move(services), options, s, [](engine::Runtime& rt, app::AppGlobals& g) {
                     level::registerLevelScenes(rt, g, testing_support::shippedLevels().catalog);
                 });
             session->startup().stores().onSaved = [this](const std::string& f) {
