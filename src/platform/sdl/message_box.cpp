@@ -59,6 +59,9 @@ void showMessageBox(const std::string& line, const SignalWatch& stops) {
                 showing->thread = syscall(SYS_gettid);
             }
             show(text);
+            // SDL keeps per-thread state (its error text) that only its own threads free at
+            // their end; this one is not SDL's.
+            SDL_TLSCleanup();
             std::lock_guard<std::mutex> hold(showing->lock);
             showing->done = true;
             showing->ended.notify_one();
