@@ -14,6 +14,7 @@
 
 #include "app/folder_lock.hpp"
 #include "app/launch_options.hpp"
+#include "app/saved_file.hpp"
 #include "app/scratch_folder.hpp"
 #include "app/session.hpp"
 #include "app/settings.hpp"
@@ -48,17 +49,6 @@ std::string scriptFault(const std::string& path) {
     if (::access(path.c_str(), R_OK) != 0) return std::strerror(errno);
     return "";
 }
-
-// A descriptor closed when it goes.
-struct Descriptor {
-    int fd = -1;
-    Descriptor() = default;
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 // Loads and checks the records; prints every fault. Returns false if there was any.
 bool loadLevels(const app::LaunchOptions& o, level::Catalog& out) {
@@ -221,7 +211,7 @@ int main(int argc, char** argv) {
         // From here a stop signal ends the run as "quit" does. The watch outlives the folder of
         // its own, so that a signal while that is removed cannot leave it behind.
         headless::StopSignals stops;
-        Descriptor script;
+        app::Descriptor script;
         if (o.mode == app::Mode::Screenshot) {
             std::string why = scriptFault(o.scriptFile);
             // Not held up by a named pipe nobody writes to yet: the wait for its first line is

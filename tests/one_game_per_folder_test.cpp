@@ -280,7 +280,8 @@ TEST(OneGamePerFolder, AFolderThatCannotBeHeldRefusesTheGame) {
          },
          "something other than a folder stands at it or on the way to it"},
     };
-    const bool withSetpriv = runs({"setpriv", "--version"});
+    const std::vector<std::string> nobody = testing_support::asNobody();
+    const bool withSetpriv = !nobody.empty();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if ((c.injected && !withStrace) || (c.asAnother && !withSetpriv)) continue;
@@ -298,9 +299,9 @@ TEST(OneGamePerFolder, AFolderThatCannotBeHeldRefusesTheGame) {
                                        "inject=openat:error=" + std::string(c.injected) + ":when=1",
                                        GALDREN_BINARY});
         } else if (c.asAnother) {
-            program = "setpriv";
-            args.insert(args.begin(),
-                        {"--reuid=65534", "--regid=65534", "--clear-groups", GALDREN_BINARY});
+            program = nobody.front();
+            args.insert(args.begin(), GALDREN_BINARY);
+            args.insert(args.begin(), nobody.begin() + 1, nobody.end());
         }
         const auto held = contentsOf(place);
         Game run(args, work.path, "run", {}, program);

@@ -627,9 +627,8 @@ const std::string kWinHintAndVideo =
 // table plays and waits in every journal; without one, nothing at all is saved that run.
 TEST_F(PowerCut, AFileTheRealGameCannotReadIsCarriedByTheJournalOrKeepsEverySaveFromTheStart) {
     SKIP_WHILE_A_SHIPPED_RECORD_IS_FAULTY();
-    const fs::path none = "/dev/null";
-    const bool asAnother =
-        geteuid() == 0 && runProgram({"setpriv", "--version"}, none, none, none) == 0;
+    const std::vector<std::string> nobody = testing_support::asNobody();
+    const bool asAnother = geteuid() == 0 && !nobody.empty();
     const bool withStrace = straceCanInject();
     if (!asAnother && !withStrace)
         GTEST_SKIP() << "needs root and setpriv, or strace, to make a file the game cannot read";
@@ -701,7 +700,7 @@ TEST_F(PowerCut, AFileTheRealGameCannotReadIsCarriedByTheJournalOrKeepsEverySave
         if (c.fault == Fault::AnotherUsers) {
             fs::permissions(dir, fs::perms::all);
             fs::permissions(dir / c.unreadable, fs::perms::owner_read | fs::perms::owner_write);
-            args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+            args = nobody;
         } else {
             // The first read of the file, the one the start makes, fails.
             args = straceWithoutLeakCheck();

@@ -79,12 +79,11 @@ class OwnDisplay : public ::testing::Test {
             // Root may write and read whatever the modes say: the game runs as another user, who
             // may only read the folder, and not that table at all.
             if (geteuid() == 0) {
-                if (sdl_test::Child({"setpriv", "--version"}, {}, dir + "/setpriv.txt").wait(10s) !=
-                    0)
+                const std::vector<std::string> nobody = testing_support::asNobody();
+                if (nobody.empty())
                     GTEST_SKIP() << "run by root without setpriv: no folder the game cannot write";
                 fs::permissions(dir, fs::perms::all);
-                argv.insert(argv.begin(),
-                            {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+                argv.insert(argv.begin(), nobody.begin(), nobody.end());
             } else {
                 fs::permissions(docs, fs::perms::owner_read | fs::perms::owner_exec);
             }

@@ -362,6 +362,11 @@ void StoreRegistry::retryLater() {
     });
 }
 
+bool StoreRegistry::nextStartReads(const Store& s) {
+    if (s.triedText == s.standing.next && !differs(*s.table, s.tried, s.triedText)) return true;
+    return s.table->dump() == s.standing.next;
+}
+
 std::string StoreRegistry::unsavedLine() const {
     struct Unsaved {
         std::string file, why;
@@ -370,7 +375,7 @@ std::string StoreRegistry::unsavedLine() const {
     for (const auto& n : everyTable()) {
         const Store& s = stores_.at(n);
         // What the next start reads is what the run ended with, from the file or the journal.
-        if (s.table->dump() == s.standing.next) continue;
+        if (nextStartReads(s)) continue;
         lost.push_back(
             {n + ".txt", s.standing.kind == Standing::Kind::Settled ? state_.why : s.standing.why});
     }
@@ -397,8 +402,8 @@ void StoreRegistry::tellAtExit() {
     for (const auto& n : everyTable()) {
         const Store& s = stores_[n];
         const Standing::Kind kind = s.standing.kind;
-        if (s.table->dump() != s.standing.next) continue;
         if (kind != Standing::Kind::InJournal && kind != Standing::Kind::Carried) continue;
+        if (!nextStartReads(s)) continue;
         engine::logLine(n + ".txt waits in " + folder_.pathOf(kJournalFile) +
                         ", as its file cannot take it yet (" + s.standing.why +
                         "); the next start that can puts it in place");

@@ -122,6 +122,9 @@ class StoreRegistry {
     // Every table read at the start, those handed out first and in that order: a table never
     // handed out may still owe its file a journal's copy.
     std::vector<std::string> everyTable() const;
+    // The next start would read the table as it is now, from its file or the journal. Asked at
+    // every turn's end: a table unchanged since its last write is known without its text.
+    static bool nextStartReads(const Store& store);
     void retryLater();
     void tellAtExit();
     void tellNotSaving(const std::string& line);

@@ -35,22 +35,6 @@ Folder workingFolder() {
     return Folder{AT_FDCWD, ""};
 }
 
-// Closes the descriptor however the function using it returns.
-struct Descriptor {
-    explicit Descriptor(int fd) : fd(fd) {}
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int release() {
-        int f = fd;
-        fd = -1;
-        return f;
-    }
-    int fd;
-};
-
 std::string kindOf(mode_t mode) {
     if (S_ISREG(mode)) return "a file";
     if (S_ISDIR(mode)) return "a folder";
@@ -103,6 +87,10 @@ bool renameWithoutReplacing(const Folder& dir, const std::string& from, const st
 }
 
 }  // namespace
+
+Descriptor::~Descriptor() {
+    if (fd >= 0) ::close(fd);
+}
 
 std::string Folder::pathOf(const std::string& name) const {
     if (path.empty()) return name;
@@ -321,9 +309,8 @@ std::string writeWholeFile(const std::string& path, const std::string& bytes) {
     // Written through the folder it is in, as the saves are, held for as long as the write.
     const std::filesystem::path where(target);
     const std::string parent = where.parent_path().string();
-    const Folder unopened{AT_FDCWD, ""};
-    Descriptor held(
-        openFile(unopened, parent.empty() ? "." : parent, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor held(openFile(workingFolder(), parent.empty() ? "." : parent,
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (held.fd < 0) return "cannot write " + path + ": " + errnoText(errno);
     const Folder dir{held.fd, parent};
     const std::string name = where.filename().string();

@@ -20,6 +20,20 @@ struct Folder {
     std::string pathOf(const std::string& name) const;
 };
 
+// A descriptor, closed however the code holding it ends unless released first.
+struct Descriptor {
+    explicit Descriptor(int fd = -1) : fd(fd) {}
+    ~Descriptor();
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int release() {
+        int f = fd;
+        fd = -1;
+        return f;
+    }
+    int fd;
+};
+
 // No saved table or settings file comes near these; anything beyond is damaged.
 constexpr std::size_t kLargestSavedFile = 1 << 20;  // bytes
 constexpr int kDeepestSavedValue = 64;              // arrays and objects inside one another

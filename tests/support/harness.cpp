@@ -43,6 +43,11 @@ std::vector<Json> eventsOf(const std::string& out, const std::string& ev) {
     return found;
 }
 
+std::vector<std::string> asNobody() {
+    if (std::system("setpriv --version >/dev/null 2>&1") != 0) return {};
+    return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
 std::vector<std::string> readOnlyFolderFor(
     const std::string& docs, const std::vector<std::pair<std::string, std::string>>& files) {
     const fs::path dir(docs);
@@ -52,12 +57,13 @@ std::vector<std::string> readOnlyFolderFor(
         fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
         return {};
     }
-    if (std::system("setpriv --version >/dev/null 2>&1") != 0) return {};
+    std::vector<std::string> nobody = asNobody();
+    if (nobody.empty()) return {};
     const auto everyone = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                           fs::perms::others_read | fs::perms::others_exec;
     fs::permissions(dir.parent_path(), everyone);
     fs::permissions(dir, everyone);
-    return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    return nobody;
 }
 
 TempDir::~TempDir() {

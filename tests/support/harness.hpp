@@ -86,6 +86,9 @@ class TempDir {
     TempDir& operator=(const TempDir&) = delete;
     std::string path;
 };
+// The words that run a program as nobody (setpriv ...), for a test that needs a user whom the
+// modes deny, as root is denied nothing; none when setpriv is missing.
+std::vector<std::string> asNobody();
 // Makes `docs` a folder holding `files` (name, bytes) that the game may read but not write. Root
 // writes anywhere, so there the folder stays root's, reachable by everyone, and the game is to run
 // as nobody through the words returned (setpriv ...; none when setpriv is missing, and the test
